@@ -3,7 +3,7 @@
 // Blocks of memory for the benchmarks of the prefault thread: each of its
 // own pages, on huge pages where the system grants them, as the program's
 // large blocks are.
-#include "platform/core/AnonymousPages.h"
+#include "platform/memory/AnonymousPages.h"
 
 #include <cstddef>
 #include <vector>

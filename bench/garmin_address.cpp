@@ -26,7 +26,7 @@
 #include "garmintools/search/GarminSearchMatcher.h"
 #include "garmintools/search/GarminSearchQuery.h"
 #include "geo/base/TextConvert.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "garmintools/maptools/GarminMapAnalysis.h"
 
 #include "geo/base/TextConvert.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <chrono>
 #include <cstdio>

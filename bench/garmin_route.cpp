@@ -20,7 +20,7 @@
 #include "garmintools/router/GarminRouter.h"
 #include "garmintools/router/GarminRouterListener.h"
 #include "geo/base/Geodesy.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <chrono>
 #include <ctime>

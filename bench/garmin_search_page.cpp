@@ -31,7 +31,7 @@
 #include "garmintools/search/GarminSearchMatcher.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "ui/search/DlgGarminSearch.h"
 #include "ui/search/GeoSearchCtrlBar.h"
 

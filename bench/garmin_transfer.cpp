@@ -12,7 +12,7 @@
 #include "filters/gpx/FilterGPX.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/SerialDevices.h"
+#include "platform/serial/SerialDevices.h"
 
 #include <chrono>
 #include <cstdio>

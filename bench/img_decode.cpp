@@ -10,7 +10,7 @@
 #include "garmin/img/GarminImgFileComplete.h"
 #include "garmin/img/NetRoad.h"
 #include "garmin/img/RgnCursor.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <atomic>
 #include <chrono>

@@ -5,7 +5,7 @@
 // the growth of the resident memory per file go to standard error.
 #include "garmin/img/GarminImgFileComplete.h"
 #include "garmin/img/GarminImgFileTiled.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <chrono>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // each run's seconds, then the picture's width, height and bits a pixel.
 // Compares the decoding of map pictures between builds (bench/alternate.py).
 #include "dialogs/raster/RasterMapImportImage.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <chrono>
 #include <cstdio>

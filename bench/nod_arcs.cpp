@@ -15,7 +15,7 @@
 #include "garmin/set/GarminMapSet.h"
 #include "garmintools/router/GarminRouter.h"
 #include "garmintools/router/GarminRouterListener.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <atomic>
 #include <chrono>

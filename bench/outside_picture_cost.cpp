@@ -11,7 +11,7 @@
 #include "controls/html/HtmlPictureCache.h"
 #include "controls/html/PPHtmlDrawer.h"
 #include "dialogs/garmintools/TypPictureFromImage.h"
-#include "platform/core/ProcessStatus.h"
+#include "platform/memory/ProcessStatus.h"
 
 #include <QApplication>
 #include <QImage>

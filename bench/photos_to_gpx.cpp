@@ -9,7 +9,7 @@
 #include "filters/photo/FilterJPG.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <algorithm>
 #include <cstdio>

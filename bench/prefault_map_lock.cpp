@@ -8,7 +8,7 @@
 // space's map lock waits for a whole faulting call.
 
 #include "BenchBlocks.h"
-#include "platform/core/PrefaultQueue.h"
+#include "platform/memory/PrefaultQueue.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,7 +7,7 @@
 // and the time its writes took.
 
 #include "BenchBlocks.h"
-#include "platform/core/PrefaultQueue.h"
+#include "platform/memory/PrefaultQueue.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 // step as the map view does. Prints
 //   full draw: X ms
 //   pan frame: median Y ms, p95 Z ms
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/server/Top50MapServer.h"
 
 #include <QGuiApplication>

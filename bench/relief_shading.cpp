@@ -19,7 +19,7 @@
 
 #include "mapview/core/IMapServer.h"
 #include "mapview/draw/ReliefShading.h"
-#include "platform/core/HugePageHeap.h"
+#include "platform/memory/HugePageHeap.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // What a hostile tile costs the tile decode of the map download: the
 // processor time and the growth of the largest resident size of each
 // process the tile runs in, this program (the map download's side of the
-// tile worker, platform/core/TileWorker.h) and the picture decoder's tile
+// tile worker, platform/decoderclient/TileWorker.h) and the picture decoder's tile
 // worker, for each hostile kind of tests/support/services/TilePictures.h
 // and each file named. Linked with the program's operator new
 // (app/shell/HugePageNew.cpp), so that large blocks come as the program's do.
@@ -15,9 +15,9 @@
 // is ended; a fresh worker decodes a small tile first, so that what any
 // worker takes once (its libraries' pages) is not counted for the tile.
 #include "geo/base/TextConvert.h"
-#include "platform/core/PictureChild.h"
-#include "platform/core/ProcessStatus.h"
-#include "platform/core/TileWorker.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/decoderclient/TileWorker.h"
+#include "platform/memory/ProcessStatus.h"
 #include "services/tiles/TileImage.h"
 #include "support/services/TilePictures.h"
 

@@ -12,8 +12,8 @@
 //     export KV_TILE_DIR=/tmp/tiles
 //     flock /tmp/bench.lock taskset -c 6,7 bench/gbench_alternate.py 5 TileDecode
 //         OLD/bench/bench_tile_decode NEW/bench/bench_tile_decode   (one line)
-#include "platform/core/PictureChild.h"
-#include "platform/core/TileWorker.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/decoderclient/TileWorker.h"
 
 #include "ClockSeconds.h"
 

@@ -5,7 +5,7 @@
 // nominal Web Mercator square (50 N 10 E to 49 N 11 E) that lets every
 // reader open it. SCALE (say 50000) is the sheet's map scale, none by
 // default. Exits with the map creator's error code.
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/creator/Top50MapCreator.h"
 #include "raster/georef/GeoRefWebMercator.h"
 

@@ -3,7 +3,7 @@
 // decoded megabytes per second. With OUT.raw it also writes every tile's
 // bytes as the sheet reader returns them: the tile byte size each, tiles in
 // row-major order, an unreadable tile as zeros.
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/format/Top50Cache.h"
 #include "raster/format/Top50Sheet.h"
 

@@ -2,7 +2,7 @@
 // Reads lines "x y" from standard input and prints for each the WGS 84
 // position of that sheet pixel as "lat lon" ("%.10f"), or "fail" when the
 // pixel lies outside the sheet or does not convert.
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/format/Top50Header.h"
 #include "raster/format/Top50Sheet.h"
 

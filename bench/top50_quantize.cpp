@@ -5,7 +5,7 @@
 // learning the palette, writing the tiles) and the peak resident memory.
 // Exits 0 after a reduction, 1 after a refusal or failure, printing the
 // quantiser's error text; OUT is then as it was before.
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/creator/Top50MapQuantizer.h"
 
 #include <sys/resource.h>

@@ -5,7 +5,7 @@
 #include "garmintools/maptools/TypPictureFile.h"
 
 #include "geo/base/TextConvert.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <chrono>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "garmintools/maptools/TypPolygonOrder.h"
 
 #include "geo/base/TextConvert.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include "garmin/set/GarminFindHelper.h"
 #include "garmin/set/GarminMapSet.h"
 #include "garmin/set/GarminProjection.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <cmath>
 #include <string>

@@ -10,7 +10,7 @@
 #include "garmin/img/GarminImgFileComplete.h"
 #include "garmin/img/GarminImgFileTiled.h"
 #include "garmin/img/TdbFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "support/garmin/img/ImgWalk.h"
 
 #include <string>

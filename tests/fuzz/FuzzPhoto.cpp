@@ -14,7 +14,7 @@
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/FreeImageLibrary.h"
-#include "platform/core/JpegSegments.h"
+#include "platform/picturebytes/JpegSegments.h"
 
 #include <cmath>
 #include <cstdlib>

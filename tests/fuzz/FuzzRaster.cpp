@@ -9,7 +9,7 @@
 #include "FuzzTarget.h"
 #include "ScratchFile.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/format/Top50HeaderIo.h"
 #include "raster/format/Top50Lzw.h"
 #include "raster/format/Top50Sheet.h"

@@ -20,9 +20,9 @@
 #include "fit/filter/FilterFIT.h"
 #include "geo/base/FolderWalk.h"
 #include "geo/calc/WayStatistics.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/HugePageHeap.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/memory/HugePageHeap.h"
+#include "platform/files/PathBytes.h"
 
 #include <cerrno>
 #include <string>

@@ -7,7 +7,7 @@
 #include "app/docapi/MapDialogs.h"
 #include "app/docapi/PrefsDialogs.h"
 #include "garmin/img/GarminImgFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <filesystem>
 #include <sys/stat.h>

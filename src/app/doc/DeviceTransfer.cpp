@@ -7,8 +7,8 @@
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "geo/model/Wpts.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/SerialDevices.h"
+#include "platform/files/PathBytes.h"
+#include "platform/serial/SerialDevices.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -1,8 +1,8 @@
 #include "app/profile/IniFile.h"
 
 #include "geo/base/TextConvert.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/RegularFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 
 #include <algorithm>
 #include <iterator>

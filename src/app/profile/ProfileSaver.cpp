@@ -1,6 +1,6 @@
 #include "app/profile/ProfileSaver.h"
 
-#include "platform/core/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 #include <utility>

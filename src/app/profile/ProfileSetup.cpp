@@ -1,8 +1,8 @@
 #include "app/profile/ProfileSetup.h"
 
-#include "platform/core/AtomicFile.h"
-#include "platform/core/RegularFile.h"
-#include "platform/core/FileHelpers.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
+#include "platform/files/FileHelpers.h"
 
 #include <algorithm>
 #include <cerrno>

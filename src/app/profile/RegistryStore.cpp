@@ -1,7 +1,7 @@
 #include "app/profile/RegistryStore.h"
 
 #include "geo/base/TextConvert.h"
-#include "platform/core/FileHelpers.h"
+#include "platform/files/FileHelpers.h"
 
 namespace {
 

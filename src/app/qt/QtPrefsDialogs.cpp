@@ -4,7 +4,7 @@
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
 #include "app/qt/QtKeyMap.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "prefs/pages/PreferencesSheet.h"
 
 bool QtPrefsDialogs::EditPreferences(AppSettings& copy, int startPage, int& activePage)

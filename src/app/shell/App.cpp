@@ -27,7 +27,7 @@
 #include "controls/qt/SplashScreen.h"
 #include "controls/core/WindowPlacement.h"
 #include "controls/qt/WindowServices.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "services/elevation/ElevationSources.h"
 #include "services/update/ProgramUpdater.h"
 #include "ui/frame/MainFrame.h"

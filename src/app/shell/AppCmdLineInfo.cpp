@@ -1,7 +1,7 @@
 #include "app/shell/AppCmdLineInfo.h"
 
 #include "controls/core/PathHelpers.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <cwctype>
 

@@ -12,8 +12,8 @@
 // costs milliseconds to clear, and the long track's blocks are made on the
 // window thread.
 
-#include "platform/core/HugePageAllocator.h"
-#include "platform/core/PrefaultQueue.h"
+#include "platform/memory/HugePageAllocator.h"
+#include "platform/memory/PrefaultQueue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "app/shell/AppCmdLineInfo.h"
 #include "app/shell/InputEchoLog.h"
 #include "app/shell/WindowSliceLog.h"
-#include "platform/core/HugePageHeap.h"
+#include "platform/memory/HugePageHeap.h"
 #include "raster/format/ProjWarmUp.h"
 
 #include <QApplication>

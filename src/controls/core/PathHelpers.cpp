@@ -1,6 +1,6 @@
 #include "controls/core/PathHelpers.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/PathTitle.h" // GetPathFileTitle, which the file filters share
+#include "platform/files/PathTitle.h" // GetPathFileTitle, which the file filters share
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "controls/html/HtmlPictureCache.h"
 
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/PictureChild.h"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 #include "controls/html/PPHtmlDrawer.h"
 
 #include "controls/html/HtmlPictureCache.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QImage>

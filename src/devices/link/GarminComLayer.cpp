@@ -1,6 +1,6 @@
 #include "devices/link/GarminComLayer.h"
 
-#include "platform/core/SerialDevices.h"
+#include "platform/serial/SerialDevices.h"
 
 #include <termios.h>
 

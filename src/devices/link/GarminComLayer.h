@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/link/GarminPhysicalLayer.h"
-#include "platform/core/SerialPort.h"
+#include "platform/serial/SerialPort.h"
 
 #include <array>
 #include <cstddef>

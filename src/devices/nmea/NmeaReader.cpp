@@ -3,8 +3,8 @@
 #include "devices/nmea/NmeaSentences.h"
 #include "filters/core/FilterTime.h"
 #include "geo/base/WorldPosition.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/SerialDevices.h"
+#include "platform/files/PathBytes.h"
+#include "platform/serial/SerialDevices.h"
 
 #include <cerrno>
 #include <charconv>

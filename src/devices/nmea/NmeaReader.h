@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/SerialPort.h"
+#include "platform/serial/SerialPort.h"
 
 #include <array>
 #include <cstddef>

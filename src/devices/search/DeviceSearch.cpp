@@ -3,8 +3,8 @@
 #include "devices/garmin/GarminDevice.h"
 #include "devices/nmea/NmeaReader.h"
 #include "geo/base/TextConvert.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/SerialDevices.h"
+#include "platform/files/PathBytes.h"
+#include "platform/serial/SerialDevices.h"
 
 #include <chrono>
 #include <thread>

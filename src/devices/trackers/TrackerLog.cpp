@@ -1,6 +1,6 @@
 #include "devices/trackers/TrackerLog.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <cerrno>
 #include <fcntl.h>

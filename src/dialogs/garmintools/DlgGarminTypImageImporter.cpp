@@ -4,7 +4,7 @@
 #include "dialogs/garmintools/TypPictureFromImage.h"
 #include "garmintools/maptools/TypImageConverter.h"
 #include "garmintools/maptools/TypPictureFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "platform/qt/FixedPitchFont.h"
 #include "platform/qt/QtBridge.h"
 

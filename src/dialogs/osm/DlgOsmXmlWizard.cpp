@@ -6,7 +6,7 @@
 #include "filters/osm/OsmXmlExport.h"
 #include "geo/base/StringTable.h"
 #include "geo/base/TextConvert.h"
-#include "platform/core/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/qt/FixedPitchFont.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"

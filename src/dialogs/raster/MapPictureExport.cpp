@@ -2,10 +2,10 @@
 
 #include "dialogs/raster/ImageFileTypes.h"
 
-#include "platform/core/AtomicFile.h"
 #include "platform/core/FreeImageLibrary.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/SystemText.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/SystemText.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,11 +1,11 @@
 #include "dialogs/raster/RasterMapImportImage.h"
 
 #include "geo/base/TextConvert.h"
-#include "platform/core/DecoderProtocol.h"
 #include "platform/core/FreeImageLibrary.h"
-#include "platform/core/MemoryInfo.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/PictureFailureCause.h"
+#include "platform/decoderclient/PictureFailureCause.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
+#include "platform/files/PathBytes.h"
+#include "platform/memory/MemoryInfo.h"
 #include "raster/creator/Top50MapCreator.h"
 
 #include <QImage>

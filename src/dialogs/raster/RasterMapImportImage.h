@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialogs/raster/MapImportImage.h"
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/PictureChild.h"
 
 #include <array>
 #include <vector>

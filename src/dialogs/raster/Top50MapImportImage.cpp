@@ -1,8 +1,8 @@
 #include "dialogs/raster/Top50MapImportImage.h"
 
 #include "geo/base/TextConvert.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
 #include "raster/creator/Top50MapCreator.h"
 #include "raster/format/Top50HeaderIo.h"
 #include "raster/format/Top50MapPath.h"

@@ -3,7 +3,7 @@
 #include "filters/core/Filter.h"
 #include "filters/core/WriteFailure.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "filters/core/WriteFailure.h"
 
 #include "geo/base/TextConvert.h"
-#include "platform/core/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <cstring>
 

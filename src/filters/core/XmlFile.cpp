@@ -7,8 +7,8 @@
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlUtf16.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/MemMapFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/memory/MemMapFile.h"
+#include "platform/files/PathBytes.h"
 
 #include <boost/regex.hpp>
 

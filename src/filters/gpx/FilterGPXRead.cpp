@@ -12,8 +12,8 @@
 #include "geo/base/XmlScanner.h"
 #include "geo/base/XmlUtf16.h"
 #include "geo/base/XmlWriter.h"
-#include "platform/core/MemMapFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/memory/MemMapFile.h"
+#include "platform/files/PathBytes.h"
 
 #include <boost/regex.hpp>
 

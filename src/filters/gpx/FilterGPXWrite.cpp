@@ -7,9 +7,9 @@
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlWriter.h"
 #include "filters/core/WriteFailure.h"
-#include "platform/core/AnonymousPages.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/memory/AnonymousPages.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,8 +6,8 @@
 #include "filters/nmea/NmeaLogDates.h"
 #include "geo/model/ProjectContent.h"
 #include "filters/core/WriteFailure.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
 
 #include <cfloat>
 #include <cmath>

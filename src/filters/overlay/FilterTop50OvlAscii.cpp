@@ -10,8 +10,8 @@
 #include "geo/base/TextConvert.h"
 #include "geo/base/WorldPosition.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/RegularFile.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,10 +4,10 @@
 #include "filters/core/Filter.h"
 #include "filters/core/WriteFailure.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/PathTitle.h"
-#include "platform/core/RegularFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/PathTitle.h"
+#include "platform/files/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>

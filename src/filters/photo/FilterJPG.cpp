@@ -6,10 +6,10 @@
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/FreeImageLibrary.h"
-#include "platform/core/JpegSegments.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/PictureChild.h"
-#include "platform/core/RegularFile.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/RegularFile.h"
+#include "platform/picturebytes/JpegSegments.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 #include "filters/core/XmlFile.h"
 #include "geo/base/XmlUtf16.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/MemMapFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
+#include "platform/memory/MemMapFile.h"
 
 #include <boost/regex.hpp>
 

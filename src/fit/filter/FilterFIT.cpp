@@ -14,8 +14,8 @@
 #include "fit/filter/FitFileTypes.h"
 #include "filters/core/FileFault.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/RegularFileStream.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/RegularFileStream.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"
 #include "filters/core/WriteFailure.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
 
 namespace {
 

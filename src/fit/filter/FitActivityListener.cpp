@@ -11,8 +11,8 @@
 #include "geo/base/Geodesy.h"
 #include "geo/model/IndexSet.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/HugePageAllocator.h"
-#include "platform/core/ReusedBlocks.h"
+#include "platform/memory/HugePageAllocator.h"
+#include "platform/memory/ReusedBlocks.h"
 
 namespace {
 

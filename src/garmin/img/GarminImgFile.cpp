@@ -4,7 +4,7 @@
 #include "garmin/img/GarminImgFileComplete.h"
 #include "garmin/img/GarminImgFileTiled.h"
 #include "geo/base/TextConvert.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <cstring>
 #include <cwctype>

@@ -1,6 +1,6 @@
 #include "garmin/img/GarminImgFileComplete.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 class GarminImgFileComplete::Factory : public GarminImgFile::SubImageFactory {
 public:

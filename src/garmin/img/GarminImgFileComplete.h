@@ -2,7 +2,7 @@
 
 #include "garmin/img/GarminImgFile.h"
 #include "garmin/img/ImgDirectory.h"
-#include "platform/core/MemMapFile.h"
+#include "platform/memory/MemMapFile.h"
 
 #include <map>
 

@@ -2,9 +2,9 @@
 
 #include "garmin/img/AddressSpaceBudget.h"
 #include "garmin/img/ImgDirectory.h"
-#include "platform/core/MemMapFile.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/RegularFile.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/RegularFile.h"
+#include "platform/memory/MemMapFile.h"
 
 #include <cstring>
 #include <unistd.h>

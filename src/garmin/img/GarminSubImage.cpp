@@ -2,7 +2,7 @@
 
 #include "garmin/img/LabelText.h"
 #include "garmin/img/RgnObject.h"
-#include "platform/core/MemMapFile.h"
+#include "platform/memory/MemMapFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "garmin/img/LblFile.h"
 #include "garmin/img/SubfileHeaders.h"
 #include "garmin/img/TreFile.h"
-#include "platform/core/MemMapFile.h"
+#include "platform/memory/MemMapFile.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "garmin/img/TdbFile.h"
 
 #include "garmin/img/ImgBytes.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "garmin/render/TypPrimitives.h"
 #include "garmin/render/TypQt.h"
-#include "platform/core/AnonymousPages.h"
+#include "platform/memory/AnonymousPages.h"
 
 #include <QImage>
 #include <QPainter>

@@ -5,9 +5,9 @@
 #include "garmin/render/ShapedTextCache.h"
 #include "garmin/render/TextMetricsCache.h"
 #include "garmin/typ/GarminTypStyle.h"
-#include "platform/core/AnonymousPages.h"
 #include "platform/core/Geometry.h"
-#include "platform/core/KeptBlock.h"
+#include "platform/memory/AnonymousPages.h"
+#include "platform/memory/KeptBlock.h"
 
 #include <cstdint>
 #include <functional>

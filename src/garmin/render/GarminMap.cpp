@@ -5,7 +5,7 @@
 #include "garmin/set/GarminProjection.h"
 #include "mapview/core/IMapServer.h"
 #include "mapview/core/ViewPixels.h"
-#include "platform/core/HugePageAllocator.h"
+#include "platform/memory/HugePageAllocator.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 #include "garmin/img/GarminLabel.h"
 #include "garmin/img/RgnObject.h"
 #include "garmin/render/TypPrimitives.h"
-#include "platform/core/AnonymousPages.h"
+#include "platform/memory/AnonymousPages.h"
 
 #include <cstddef>
 #include <cstdint>

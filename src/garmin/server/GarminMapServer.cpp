@@ -3,8 +3,8 @@
 #include "garmin/typ/TypFile.h"
 #include "garmintools/routedump/GpxQueueDump.h"
 #include "garmintools/router/RoadAttributesReader.h"
-#include "platform/core/AnonymousPages.h"
-#include "platform/core/PrefaultQueue.h"
+#include "platform/memory/AnonymousPages.h"
+#include "platform/memory/PrefaultQueue.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "garmin/set/GarminProjection.h"
 #include "garmin/set/GarminSetListener.h"
 #include "garmin/typ/TypFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <algorithm>
 #include <cstdio>

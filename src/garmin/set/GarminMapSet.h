@@ -6,7 +6,7 @@
 #include "garmin/img/TileFilter.h"
 #include "garmin/typ/GarminTyp.h"
 #include "platform/core/Geometry.h"
-#include "platform/core/KeptBlock.h"
+#include "platform/memory/KeptBlock.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "garmin/set/GarminMapSpec.h"
 
 #include "geo/base/NumberText.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 #include "garmin/typ/TypElements.h"
 
 #include "garmin/img/LabelText.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
 
 #include <algorithm>
 #include <cstring>

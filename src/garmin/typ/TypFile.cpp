@@ -1,6 +1,6 @@
 #include "garmin/typ/TypFile.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <cstring>
 

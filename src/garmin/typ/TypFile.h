@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/MemMapFile.h"
+#include "platform/memory/MemMapFile.h"
 
 #include <cstddef>
 #include <cstdint>

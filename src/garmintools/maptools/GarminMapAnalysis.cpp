@@ -16,8 +16,8 @@
 #include "garmin/typ/TypIndexCursor.h"
 #include "geo/base/NumberText.h"
 #include "geo/base/TextConvert.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
 
 #include <algorithm>
 #include <cerrno>

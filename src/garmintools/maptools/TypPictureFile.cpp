@@ -1,6 +1,6 @@
 #include "garmintools/maptools/TypPictureFile.h"
 
-#include "platform/core/PictureFailureCause.h"
+#include "platform/decoderclient/PictureFailureCause.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "garmintools/maptools/TypImageConverter.h"
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/PictureChild.h"
 
 #include <string>
 

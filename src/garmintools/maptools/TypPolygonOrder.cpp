@@ -2,8 +2,8 @@
 
 #include "garmin/typ/GarminTyp.h"
 #include "garmin/typ/TypFile.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
 
 #include <boost/regex.hpp>
 

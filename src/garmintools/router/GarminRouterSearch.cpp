@@ -12,7 +12,7 @@
 #include "garmintools/router/RouteEntryPool.h"
 #include "garmintools/router/RouteSearchFrame.h"
 #include "geo/base/Geodesy.h"
-#include "platform/core/MemoryInfo.h"
+#include "platform/memory/MemoryInfo.h"
 
 #include <sys/resource.h>
 

@@ -1,8 +1,8 @@
 #include "garmintools/search/MdxFile.h"
 
 #include "garmin/img/ImgBytes.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/RegularFile.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/RegularFile.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "geo/base/FolderWalk.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <cstring>
 #include <dirent.h>

@@ -4,7 +4,7 @@
 #include "geo/calc/ElevationSmoothing.h"
 #include "geo/model/Track.h"
 #include "geo/model/Wpts.h"
-#include "platform/core/PrefaultQueue.h"
+#include "platform/memory/PrefaultQueue.h"
 
 #include <algorithm>
 #include <cmath>

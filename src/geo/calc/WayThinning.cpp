@@ -2,7 +2,7 @@
 
 #include "geo/base/Geodesy.h"
 #include "geo/model/Waypoint.h"
-#include "platform/core/HugePageAllocator.h"
+#include "platform/memory/HugePageAllocator.h"
 
 #include <cmath>
 #include <cstdint>

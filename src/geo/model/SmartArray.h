@@ -1,7 +1,7 @@
 #pragma once
 
 #include "geo/model/IndexSet.h"
-#include "platform/core/ReusedBlocks.h"
+#include "platform/memory/ReusedBlocks.h"
 
 #include <algorithm>
 #include <cstddef>

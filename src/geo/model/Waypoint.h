@@ -1,7 +1,7 @@
 #pragma once
 
 #include "geo/model/PointText.h"
-#include "platform/core/BlockArena.h"
+#include "platform/memory/BlockArena.h"
 
 #include <cfloat>
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include "mapview/draw/LabelPictures.h"
 #include "mapview/draw/MapItemDrawing.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
-#include "platform/core/PrefaultQueue.h"
+#include "platform/memory/PrefaultQueue.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "mapview/widget/PicturePages.h"
 
-#include "platform/core/PrefaultQueue.h"
+#include "platform/memory/PrefaultQueue.h"
 
 #include <algorithm>
 #include <unistd.h>

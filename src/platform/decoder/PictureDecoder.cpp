@@ -1,11 +1,11 @@
 #include "platform/decoder/PictureDecoder.h"
 
-#include "platform/core/FileHelpers.h"
-#include "platform/core/JpegSegments.h"
-#include "platform/core/PictureBytes.h"
-#include "platform/core/PngChunks.h"
 #include "platform/decoder/PlainReaders.h"
 #include "platform/decoder/SharedBlocks.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/picturebytes/JpegSegments.h"
+#include "platform/picturebytes/PictureBytes.h"
+#include "platform/picturebytes/PngChunks.h"
 
 #include <FreeImage.h>
 

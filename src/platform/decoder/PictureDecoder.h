@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/DecoderProtocol.h"
 #include "platform/decoder/PlainReaders.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 // not summed: each chunk's checksum covers the same bytes and is checked.
 #include "platform/decoder/PlainReaders.h"
 
-#include "platform/core/PngChunks.h"
+#include "platform/picturebytes/PngChunks.h"
 
 #include <cmath>
 #include <csetjmp>

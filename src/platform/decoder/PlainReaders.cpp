@@ -1,6 +1,6 @@
 #include "platform/decoder/PlainReaders.h"
 
-#include "platform/core/DecoderProtocol.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
 
 #include <FreeImage.h>
 

@@ -1,7 +1,7 @@
 #include "platform/decoder/TileDecode.h"
 
-#include "platform/core/PictureBytes.h"
 #include "platform/decoder/TileDecoders.h"
+#include "platform/picturebytes/PictureBytes.h"
 
 #include <cerrno>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/core/TileRefusal.h"
 #include "platform/decoder/TileCanvas.h"
 #include "platform/decoder/TileWork.h"
+#include "platform/decoderprotocol/TileRefusal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // after it; the decode's state lives in one plain record.
 #include "platform/decoder/TileDecoders.h"
 
-#include "platform/core/PictureBytes.h"
+#include "platform/picturebytes/PictureBytes.h"
 
 #include <algorithm>
 #include <array>

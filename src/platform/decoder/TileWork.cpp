@@ -1,6 +1,6 @@
 #include "platform/decoder/TileWork.h"
 
-#include "platform/core/PictureBytes.h"
+#include "platform/picturebytes/PictureBytes.h"
 
 TileWork::TileWork(std::uint64_t units, int maxScans, std::uint64_t bufferBytes)
     : bufferBytes_(bufferBytes), units_(units), maxScans_(maxScans)

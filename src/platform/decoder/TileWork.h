@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/TileRefusal.h"
 #include "platform/decoder/TileCanvas.h"
+#include "platform/decoderprotocol/TileRefusal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "platform/decoder/TileWorkerLoop.h"
 
-#include "platform/core/FileHelpers.h"
-#include "platform/core/TileProtocol.h"
 #include "platform/decoder/PictureDecoder.h"
 #include "platform/decoder/TileDecode.h"
+#include "platform/decoderprotocol/TileProtocol.h"
+#include "platform/files/FileHelpers.h"
 
 #include <malloc.h>
 #include <sys/mman.h>

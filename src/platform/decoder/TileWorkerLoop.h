@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-// The tile worker of the picture decoder (see platform/core/TileProtocol.h):
+// The tile worker of the picture decoder (see platform/decoderprotocol/TileProtocol.h):
 // serves the program's tile requests, one after the other, until its socket
 // of requests ends.
 class TileWorkerLoop {

@@ -1,13 +1,13 @@
 // korvalinde-decoder: decodes one picture file with the image library and
-// ends (see platform/core/DecoderProtocol.h for what it is given and what
+// ends (see platform/decoderprotocol/DecoderProtocol.h for what it is given and what
 // it answers). The program starts one for each picture from outside, so
 // that a fault the library meets on it ends this process only, and a
 // picture that takes the process over finds itself in a sandbox
 // (DecoderSandbox.h).
-#include "platform/core/DecoderProtocol.h"
 #include "platform/decoder/DecoderSandbox.h"
 #include "platform/decoder/PictureDecoder.h"
 #include "platform/decoder/TileWorkerLoop.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -26,7 +26,7 @@
 #include <sys/uio.h>
 #include <sys/un.h>
 
-#include "platform/core/TileProtocol.h"
+#include "platform/decoderprotocol/TileProtocol.h"
 #endif
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "platform/core/DecoderProtocol.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/PictureChild.h"
-#include "platform/core/SystemText.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/SystemText.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "platform/core/DecoderAnswer.h"
+#include "platform/decoderclient/DecoderAnswer.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/DecoderProtocol.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "platform/core/DecoderEnd.h"
+#include "platform/decoderclient/DecoderEnd.h"
 
-#include "platform/core/DecoderProcess.h"
+#include "platform/decoderclient/DecoderProcess.h"
 
 #include <sys/wait.h>
 

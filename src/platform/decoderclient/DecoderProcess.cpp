@@ -1,6 +1,6 @@
-#include "platform/core/DecoderProcess.h"
+#include "platform/decoderclient/DecoderProcess.h"
 
-#include "platform/core/DecoderProtocol.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
 
 #include <fcntl.h>
 #include <signal.h>

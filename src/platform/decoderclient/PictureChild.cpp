@@ -1,13 +1,13 @@
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/PictureChild.h"
 
-#include "platform/core/DecoderAnswer.h"
-#include "platform/core/DecoderEnd.h"
-#include "platform/core/DecoderProcess.h"
-#include "platform/core/DecoderProtocol.h"
-#include "platform/core/Descriptor.h"
-#include "platform/core/FileHelpers.h"
-#include "platform/core/MemoryInfo.h"
-#include "platform/core/RegularFile.h"
+#include "platform/decoderclient/DecoderAnswer.h"
+#include "platform/decoderclient/DecoderEnd.h"
+#include "platform/decoderclient/DecoderProcess.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
+#include "platform/files/Descriptor.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/files/RegularFile.h"
+#include "platform/memory/MemoryInfo.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/core/PictureFailureCause.h"
+#include "platform/decoderclient/PictureFailureCause.h"
 
 std::wstring PictureFailureCause(DecodeResult result, const DecodeDetail& detail, const PictureHeader& header)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/PictureChild.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "platform/core/TileWorker.h"
+#include "platform/decoderclient/TileWorker.h"
 
-#include "platform/core/DecoderAnswer.h"
-#include "platform/core/Descriptor.h"
-#include "platform/core/PictureBytes.h"
-#include "platform/core/PictureChild.h"
-#include "platform/core/ProcessStatus.h"
-#include "platform/core/TileProtocol.h"
+#include "platform/decoderclient/DecoderAnswer.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/decoderprotocol/TileProtocol.h"
+#include "platform/files/Descriptor.h"
+#include "platform/memory/ProcessStatus.h"
+#include "platform/picturebytes/PictureBytes.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/core/DecoderEnd.h"
-#include "platform/core/DecoderProcess.h"
-#include "platform/core/TileProtocol.h"
-#include "platform/core/TileRefusal.h"
+#include "platform/decoderclient/DecoderEnd.h"
+#include "platform/decoderclient/DecoderProcess.h"
+#include "platform/decoderprotocol/TileProtocol.h"
+#include "platform/decoderprotocol/TileRefusal.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/DecoderBuild.h"
 #include "platform/core/SanitizerBuild.h"
+#include "platform/decoderprotocol/DecoderBuild.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/DecoderProtocol.h"
 #include "platform/core/SanitizerBuild.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/core/FileHelpers.h"
+#include "platform/files/FileHelpers.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include "platform/core/Utf8.h"
 

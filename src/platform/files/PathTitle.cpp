@@ -1,6 +1,6 @@
-#include "platform/core/PathTitle.h"
+#include "platform/files/PathTitle.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "platform/core/RegularFile.h"
+#include "platform/files/RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/core/RegularFileStream.h"
+#include "platform/files/RegularFileStream.h"
 
 #include <algorithm>
 #include <cerrno>

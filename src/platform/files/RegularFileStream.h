@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/RegularFile.h"
+#include "platform/files/RegularFile.h"
 
 #include <cstdint>
 #include <istream>

@@ -1,6 +1,6 @@
-#include "platform/core/SystemText.h"
+#include "platform/files/SystemText.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "platform/core/AnonymousPages.h"
+#include "platform/memory/AnonymousPages.h"
 
-#include "platform/core/HugePageAllocator.h"
+#include "platform/memory/HugePageAllocator.h"
 
 #include <sys/mman.h>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "platform/core/BlockArena.h"
+#include "platform/memory/BlockArena.h"
 
-#include "platform/core/AnonymousPages.h"
-#include "platform/core/HugePageAllocator.h"
+#include "platform/memory/AnonymousPages.h"
+#include "platform/memory/HugePageAllocator.h"
 
 #include <atomic>
 #include <cstdint>

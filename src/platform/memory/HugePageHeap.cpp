@@ -1,4 +1,4 @@
-#include "platform/core/HugePageHeap.h"
+#include "platform/memory/HugePageHeap.h"
 
 #include <algorithm>
 #include <cstddef>

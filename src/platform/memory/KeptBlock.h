@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/AnonymousPages.h"
+#include "platform/memory/AnonymousPages.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/core/MappedFileGuard.h"
+#include "platform/memory/MappedFileGuard.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,8 +1,8 @@
-#include "platform/core/MemMapFile.h"
+#include "platform/memory/MemMapFile.h"
 
-#include "platform/core/AnonymousPages.h"
-#include "platform/core/MappedFileGuard.h"
-#include "platform/core/RegularFile.h"
+#include "platform/files/RegularFile.h"
+#include "platform/memory/AnonymousPages.h"
+#include "platform/memory/MappedFileGuard.h"
 
 #include <algorithm>
 #include <cerrno>

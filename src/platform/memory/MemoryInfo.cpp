@@ -1,4 +1,4 @@
-#include "platform/core/MemoryInfo.h"
+#include "platform/memory/MemoryInfo.h"
 
 #include <fstream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/core/ProcessStatus.h"
+#include "platform/memory/ProcessStatus.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "platform/core/ReusedBlocks.h"
+#include "platform/memory/ReusedBlocks.h"
 
-#include "platform/core/AnonymousPages.h"
-#include "platform/core/BlockArena.h" // KV_ARENA_ASAN
-#include "platform/core/HugePageAllocator.h"
+#include "platform/memory/AnonymousPages.h"
+#include "platform/memory/BlockArena.h" // KV_ARENA_ASAN
+#include "platform/memory/HugePageAllocator.h"
 
 #include <mutex>
 #include <sys/mman.h>

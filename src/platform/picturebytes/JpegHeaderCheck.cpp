@@ -1,4 +1,4 @@
-#include "platform/core/JpegHeaderCheck.h"
+#include "platform/picturebytes/JpegHeaderCheck.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/core/JpegSegments.h"
+#include "platform/picturebytes/JpegSegments.h"
 
 #include <algorithm>
 #include <array>

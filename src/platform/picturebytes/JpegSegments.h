@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/JpegHeaderCheck.h"
+#include "platform/picturebytes/JpegHeaderCheck.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "platform/core/PictureBytes.h"
+#include "platform/picturebytes/PictureBytes.h"
 
-#include "platform/core/JpegSegments.h"
-#include "platform/core/PngChunks.h"
+#include "platform/picturebytes/JpegSegments.h"
+#include "platform/picturebytes/PngChunks.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/core/PngChunks.h"
+#include "platform/picturebytes/PngChunks.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "platform/qt/QtBridge.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <QByteArray>
 #include <QFile>

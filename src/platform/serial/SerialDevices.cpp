@@ -1,4 +1,4 @@
-#include "platform/core/SerialDevices.h"
+#include "platform/serial/SerialDevices.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "platform/core/SerialPort.h"
+#include "platform/serial/SerialPort.h"
 
 #include <cerrno>
 #include <fcntl.h>

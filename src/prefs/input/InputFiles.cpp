@@ -1,9 +1,9 @@
 #include "prefs/input/InputFiles.h"
 
 #include "controls/qt/FilePrompt.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/RegularFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/RegularFile.h"
 
 #include <ostream>
 

@@ -2,8 +2,8 @@
 
 #include "raster/creator/Top50TileFile.h"
 
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
 #include "raster/format/Top50HeaderIo.h"
 #include "raster/format/Top50MapPath.h"
 #include "raster/georef/IGeoRef.h"

@@ -2,7 +2,7 @@
 
 #include "raster/creator/Top50TileFile.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/format/Top50HeaderIo.h"
 #include "raster/format/Top50MapPath.h"
 #include "raster/format/Top50Sheet.h"

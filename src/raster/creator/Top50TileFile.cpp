@@ -1,6 +1,6 @@
 #include "raster/creator/Top50TileFile.h"
 
-#include "platform/core/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

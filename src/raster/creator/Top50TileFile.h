@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/FileHelpers.h"
+#include "platform/files/FileHelpers.h"
 
 #include <cstddef>
 #include <cstdio>

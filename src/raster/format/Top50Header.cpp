@@ -1,8 +1,8 @@
 #include "raster/format/Top50Header.h"
 
 #include "geo/calc/DatumShift.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/RegularFile.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/RegularFile.h"
 #include "raster/format/GeoWrap.h"
 #include "raster/format/Top50HeaderIo.h"
 

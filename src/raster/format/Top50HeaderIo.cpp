@@ -1,8 +1,8 @@
 #include "raster/format/Top50HeaderIo.h"
 
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/RegularFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/RegularFile.h"
 
 #include <algorithm>
 #include <charconv>

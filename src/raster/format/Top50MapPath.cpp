@@ -1,6 +1,6 @@
 #include "raster/format/Top50MapPath.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "raster/format/Top50Sheet.h"
 
-#include "platform/core/PathBytes.h"
-#include "platform/core/RegularFile.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/RegularFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #include "raster/server/ExportMapAsBmp.h"
 
 #include "mapview/core/IMapServer.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathBytes.h"
 
 #include <cstdint>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "services/elevation/SrtmLocal.h"
 
 #include "geo/base/FolderWalk.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 
 #include "geo/base/TextConvert.h"
 #include "platform/core/CurlLibrary.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <charconv>
 #include <chrono>

@@ -2,8 +2,8 @@
 
 #include "services/http/GeoServerBase.h"
 #include "services/tiles/TileClient.h"
-#include "platform/core/TileProtocol.h"
-#include "platform/core/TileWorker.h"
+#include "platform/decoderprotocol/TileProtocol.h"
+#include "platform/decoderclient/TileWorker.h"
 #include "services/tiles/TileImage.h"
 
 #include <cstdint>

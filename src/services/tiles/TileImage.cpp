@@ -1,9 +1,9 @@
 #include "services/tiles/TileImage.h"
 
 #include "geo/base/TextConvert.h"
-#include "platform/core/PictureBytes.h"
-#include "platform/core/PictureChild.h"
-#include "platform/core/SystemText.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/files/SystemText.h"
+#include "platform/picturebytes/PictureBytes.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/TileRefusal.h"
+#include "platform/decoderprotocol/TileRefusal.h"
 
 #include <cstddef>
 #include <cstdint>

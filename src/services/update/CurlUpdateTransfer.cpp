@@ -1,7 +1,7 @@
 #include "services/update/CurlUpdateTransfer.h"
 
 #include "platform/core/CurlLibrary.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "services/http/GeoServerBase.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "geo/base/NumberText.h"
 #include "geo/base/TextConvert.h"
-#include "platform/core/DecoderProtocol.h"
-#include "platform/core/PathBytes.h"
-#include "platform/core/PathTitle.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
+#include "platform/files/PathBytes.h"
+#include "platform/files/PathTitle.h"
 #include "services/http/GeoServerBase.h"
 #include "services/update/Md5.h"
 

@@ -5,7 +5,7 @@
 #include "geo/calc/CoordinateText.h"
 #include "geo/base/NumberText.h"
 #include "geo/model/Track.h"
-#include "platform/core/PrefaultQueue.h"
+#include "platform/memory/PrefaultQueue.h"
 #include "platform/core/ThreadPriority.h"
 
 #include <algorithm>

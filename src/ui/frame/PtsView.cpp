@@ -11,7 +11,7 @@
 #include "geo/base/TextConvert.h"
 #include "geo/model/Track.h"
 #include "mapview/draw/SymbolServer.h"
-#include "platform/core/PrefaultQueue.h"
+#include "platform/memory/PrefaultQueue.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/PlainText.h"
 #include "platform/qt/QtBridge.h"

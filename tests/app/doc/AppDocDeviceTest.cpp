@@ -6,7 +6,7 @@
 #include "devices/garmin/GarminRecords.h"
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
-#include "platform/core/SerialDevices.h"
+#include "platform/serial/SerialDevices.h"
 #include "support/devices/link/ScriptedGarmin.h"
 
 #include <gtest/gtest.h>

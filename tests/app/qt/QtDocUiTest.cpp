@@ -10,7 +10,7 @@
 #include "platform/qt/QtBridge.h"
 #include "controls/qt/DlgInput.h"
 #include "devices/garmin/GarminRecords.h"
-#include "platform/core/SerialDevices.h"
+#include "platform/serial/SerialDevices.h"
 #include "support/devices/link/ScriptedGarmin.h"
 #include "dialogs/items/DlgWptEdit.h"
 #include "geo/model/Waypoint.h"

@@ -1,5 +1,5 @@
 #include "controls/core/SerialPorts.h"
-#include "support/platform/core/PseudoTerminal.h"
+#include "support/platform/serial/PseudoTerminal.h"
 
 #include <cstdlib>
 #include <fcntl.h>

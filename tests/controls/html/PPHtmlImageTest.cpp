@@ -1,8 +1,8 @@
 #include "controls/html/PPHtmlDrawer.h"
 
 #include "controls/html/HtmlPictureCache.h"
-#include "platform/core/DecoderProtocol.h"
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
 #include "support/TestSupport.h"
 #include "support/services/PictureChunks.h"
 

@@ -8,7 +8,7 @@
 #include "support/devices/link/FakeUsbTransport.h"
 #include "support/devices/link/ScriptedGarmin.h"
 #include "geo/base/TextConvert.h"
-#include "platform/core/SerialDevices.h"
+#include "platform/serial/SerialDevices.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "devices/link/GarminComLayer.h"
 #include "support/devices/link/ScriptedGarmin.h"
-#include "support/platform/core/PseudoTerminal.h"
+#include "support/platform/serial/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "devices/nmea/NmeaReader.h"
 #include "support/TestSupport.h"
-#include "support/platform/core/PseudoTerminal.h"
+#include "support/platform/serial/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 

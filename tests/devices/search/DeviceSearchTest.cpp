@@ -1,8 +1,8 @@
 #include "devices/search/DeviceSearch.h"
-#include "platform/core/SerialDevices.h"
+#include "platform/serial/SerialDevices.h"
 #include "support/devices/link/FakeUsbTransport.h"
 #include "support/devices/link/ScriptedGarmin.h"
-#include "support/platform/core/PseudoTerminal.h"
+#include "support/platform/serial/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 

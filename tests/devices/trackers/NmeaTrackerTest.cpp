@@ -1,6 +1,6 @@
 #include "devices/trackers/NmeaTracker.h"
 #include "support/TestSupport.h"
-#include "support/platform/core/PseudoTerminal.h"
+#include "support/platform/serial/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 

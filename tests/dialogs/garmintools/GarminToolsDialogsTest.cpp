@@ -4,9 +4,9 @@
 
 #include "app/profile/Profile.h"
 #include "controls/qt/DlgInput.h"
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/PictureChild.h"
 #include "support/FileBytes.h"
-#include "support/platform/core/FaultyDecoder.h"
+#include "support/platform/decoderclient/FaultyDecoder.h"
 #include "support/TestSupport.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"

@@ -12,7 +12,7 @@
 #include "app/settings/AppSettings.h"
 #include "controls/qt/DlgPumpProgress.h"
 #include "controls/qt/FilePrompt.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/format/Top50MapPath.h"
 #include "raster/format/Top50Sheet.h"
 #include "support/TestSupport.h"

@@ -5,8 +5,8 @@
 #include "dialogs/raster/RasterMapImportImage.h"
 #include "dialogs/raster/Top50MapImportImage.h"
 
-#include "platform/core/PathBytes.h"
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/files/PathBytes.h"
 #include "raster/format/Top50HeaderIo.h"
 #include "raster/format/Top50Sheet.h"
 #include "raster/georef/GeoRefPolynomial.h"

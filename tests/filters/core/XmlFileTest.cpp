@@ -2,7 +2,7 @@
 
 #include "filters/core/Filter.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/RegularFile.h"
+#include "platform/files/RegularFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

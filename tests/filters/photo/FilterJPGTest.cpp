@@ -10,7 +10,7 @@
 #include "filters/photo/FilterJPG.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/PictureChild.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "filters/photo/FilterJPG.h"
 #include "geo/base/TextConvert.h"
-#include "platform/core/JpegSegments.h"
+#include "platform/picturebytes/JpegSegments.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

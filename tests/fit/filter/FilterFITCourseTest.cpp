@@ -19,7 +19,7 @@
 #include "fit/mesg/FitLapMesg.h"
 #include "geo/base/Geodesy.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
 

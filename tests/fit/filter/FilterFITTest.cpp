@@ -32,7 +32,7 @@
 #include "geo/base/Geodesy.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
 

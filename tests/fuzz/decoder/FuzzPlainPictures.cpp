@@ -8,11 +8,11 @@
 // the map import takes them. The seeds come from tests/fuzz/make_plain_picture_seeds.sh.
 #include "FuzzTarget.h"
 
-#include "platform/core/DecoderProtocol.h"
-#include "platform/core/JpegSegments.h"
-#include "platform/core/PictureBytes.h"
-#include "platform/core/PngChunks.h"
 #include "platform/decoder/PlainReaders.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
+#include "platform/picturebytes/JpegSegments.h"
+#include "platform/picturebytes/PictureBytes.h"
+#include "platform/picturebytes/PngChunks.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 // longer than a tile's; a refused tile is empty and its refusal has a cause.
 #include "FuzzTarget.h"
 
-#include "platform/core/PictureBytes.h"
+#include "platform/picturebytes/PictureBytes.h"
 #include "support/platform/decoder/DecodedTile.h"
 
 #include <vector>

@@ -14,7 +14,7 @@
 // tests/fuzz/make_decoder_answer_seeds.sh.
 #include "FuzzTarget.h"
 
-#include "platform/core/DecoderAnswer.h"
+#include "platform/decoderclient/DecoderAnswer.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include "support/garmin/img/ImgFixtures.h"
 #include "support/garmin/img/ImgWalk.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <gtest/gtest.h>
 

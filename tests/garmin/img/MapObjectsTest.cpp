@@ -6,7 +6,7 @@
 
 #include "support/garmin/img/ImgFixtures.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <gtest/gtest.h>
 

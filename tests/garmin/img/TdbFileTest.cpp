@@ -3,7 +3,7 @@
 #include "support/TestSupport.h"
 #include "support/garmin/img/ImgFixtures.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "support/TestSupport.h"
 #include "support/garmin/typ/TypBuilder.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "geo/base/FolderWalk.h"
 
 #include "geo/base/TextConvert.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/geo/model/GeoFixtures.h"
 #include "geo/model/ProjectContent.h"
-#include "platform/core/BlockArena.h"
+#include "platform/memory/BlockArena.h"
 
 #include <gtest/gtest.h>
 

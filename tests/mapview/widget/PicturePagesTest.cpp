@@ -4,7 +4,7 @@
 // block must behave as a picture of its own.
 
 #include "mapview/widget/PicturePages.h"
-#include "platform/core/PrefaultQueue.h"
+#include "platform/memory/PrefaultQueue.h"
 
 #include <QColor>
 #include <QImage>

@@ -2,7 +2,7 @@
 // header, before their pixels take any memory; any other claim is decoded,
 // whatever its bytes, and what its data lacks refuses it.
 #include "platform/core/FreeImageLibrary.h"
-#include "platform/core/PictureBytes.h"
+#include "platform/picturebytes/PictureBytes.h"
 
 #include "support/FileBytes.h"
 #include "support/platform/decoder/DecodedTile.h"

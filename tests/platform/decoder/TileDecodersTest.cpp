@@ -1,8 +1,8 @@
 // The tile decoders give the pixels an outside decoder gives, and hostile
 // pictures end in a refusal or their picture, within a bound of work that
 // does not depend on the machine's speed.
-#include "platform/core/PictureBytes.h"
 #include "platform/decoder/TileWork.h"
+#include "platform/picturebytes/PictureBytes.h"
 
 #include "support/FileBytes.h"
 #include "support/platform/decoder/DecodedTile.h"

@@ -1,7 +1,7 @@
 // The program's reading of the picture decoder's answer: a record that no
 // sound decoder writes ends the answer as nonsense, and nothing of it is
 // kept, whatever the records before it made the answer.
-#include "platform/core/DecoderAnswer.h"
+#include "platform/decoderclient/DecoderAnswer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // its own, a program the system could not run (only while it said nothing,
 // with what the loader said), an end the program gave it (then without the
 // signal the program sent), or no process at all.
-#include "platform/core/DecoderEnd.h"
-#include "platform/core/DecoderProcess.h"
+#include "platform/decoderclient/DecoderEnd.h"
+#include "platform/decoderclient/DecoderProcess.h"
 
 #include <gtest/gtest.h>
 

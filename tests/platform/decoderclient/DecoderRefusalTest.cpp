@@ -2,7 +2,7 @@
 // the message's, so a refusal whose figures are not those of its cause (more
 // bytes than the file has, sides its bytes can hold, scans its pixels allow)
 // is no sound decoder's answer.
-#include "platform/core/DecoderAnswer.h"
+#include "platform/decoderclient/DecoderAnswer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // back are the pictures' own, the hostile files end in a refusal or a
 // picture, and a decoder that crashes, spins, runs out of memory or answers
 // nonsense is reported as such while the program goes on.
-#include "platform/core/DecoderAnswer.h"
-#include "platform/core/DecoderProtocol.h"
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/DecoderAnswer.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
 
 #include "support/TestSupport.h"
-#include "support/platform/core/FaultyDecoder.h"
+#include "support/platform/decoderclient/FaultyDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // readers leave to the library, and broken ones, come back as the library
 // gives them too. The pictures are written here with libpng and libjpeg, of
 // seeded random content and sizes that leave padding at the rows' ends.
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/PictureChild.h"
 
 #include "support/TestSupport.h"
 #include "support/services/PictureChunks.h"

@@ -1,4 +1,4 @@
-#include "platform/core/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include "FileCallFaults.h"
 #include "support/TestSupport.h"

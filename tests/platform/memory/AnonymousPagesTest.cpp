@@ -1,4 +1,4 @@
-#include "platform/core/AnonymousPages.h"
+#include "platform/memory/AnonymousPages.h"
 
 #include <gtest/gtest.h>
 

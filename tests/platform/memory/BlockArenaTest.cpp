@@ -1,4 +1,4 @@
-#include "platform/core/BlockArena.h"
+#include "platform/memory/BlockArena.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/core/HugePageAllocator.h"
+#include "platform/memory/HugePageAllocator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/core/KeptBlock.h"
+#include "platform/memory/KeptBlock.h"
 
 #include <gtest/gtest.h>
 

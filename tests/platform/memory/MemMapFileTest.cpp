@@ -1,4 +1,4 @@
-#include "platform/core/MemMapFile.h"
+#include "platform/memory/MemMapFile.h"
 
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/core/PrefaultQueue.h"
+#include "platform/memory/PrefaultQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/core/ReusedBlocks.h"
+#include "platform/memory/ReusedBlocks.h"
 
 #include <gtest/gtest.h>
 

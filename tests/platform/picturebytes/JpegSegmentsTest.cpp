@@ -1,7 +1,7 @@
 // The JPEG segment scan on headers built here: which bytes a decoder gets,
 // and where the EXIF block is, also when the header is odd (fill bytes,
 // stray bytes between segments, a segment that runs past the end).
-#include "platform/core/JpegSegments.h"
+#include "platform/picturebytes/JpegSegments.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // format the first bytes tell, which size a header claims, how many pixels a
 // tile body may claim, and what is left of a JPEG, a PNG, a WebP and a PSD
 // once their metadata is dropped.
-#include "platform/core/PictureBytes.h"
+#include "platform/picturebytes/PictureBytes.h"
 
 #include <gtest/gtest.h>
 

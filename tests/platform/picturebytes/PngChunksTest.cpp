@@ -1,7 +1,7 @@
 // The PNG chunk walk on files built here: which chunks a decoder gets (the
 // critical ones and those the pixels depend on, in their order), and where
 // the walk ends on a file that is cut or lies about a length.
-#include "platform/core/PngChunks.h"
+#include "platform/picturebytes/PngChunks.h"
 
 #include <gtest/gtest.h>
 

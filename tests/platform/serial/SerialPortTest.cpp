@@ -1,5 +1,5 @@
-#include "platform/core/SerialPort.h"
-#include "support/platform/core/PseudoTerminal.h"
+#include "platform/serial/SerialPort.h"
+#include "support/platform/serial/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 

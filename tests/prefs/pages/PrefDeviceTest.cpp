@@ -6,7 +6,7 @@
 #include "controls/qt/ColorPickerCB.h"
 #include "devices/search/DeviceSearch.h"
 #include "devices/tables/GarminTables.h"
-#include "platform/core/SerialDevices.h"
+#include "platform/serial/SerialDevices.h"
 #include "prefs/pages/PreferencesSheet.h"
 #include "prefs/sheet/TreePropSheet.h"
 #include "support/devices/link/FakeUsbTransport.h"

@@ -11,7 +11,7 @@
 #include "support/TestSupport.h"
 #include "support/raster/creator/MemoryImage.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "support/raster/creator/MemoryImage.h"
 #include "support/raster/format/SheetFixtures.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "support/TestSupport.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 
 #include <gtest/gtest.h>
 

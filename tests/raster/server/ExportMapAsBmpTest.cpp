@@ -4,7 +4,7 @@
 // reader, check_bmp.py, checks the files of the first test again.
 #include "raster/server/ExportMapAsBmp.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "support/TestSupport.h"
 #include "support/mapview/draw/LinearMapServer.h"
 

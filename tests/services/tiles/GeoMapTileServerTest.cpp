@@ -1,11 +1,11 @@
 #include "services/tiles/GeoMapTileServer.h"
 
-#include "platform/core/PictureChild.h"
-#include "platform/core/ProcessStatus.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/memory/ProcessStatus.h"
 
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
-#include "support/platform/core/FaultyDecoder.h"
+#include "support/platform/decoderclient/FaultyDecoder.h"
 #include "support/services/LocalWebServer.h"
 #include "support/services/PictureChunks.h"
 #include "support/services/RawBitsPng.h"

@@ -7,7 +7,7 @@
 // scan, making a library build tables without end. The tile tests decode
 // them; the tile cost measurement (bench/tile_cost.cpp) measures them.
 
-#include "platform/core/TileRefusal.h"
+#include "platform/decoderprotocol/TileRefusal.h"
 
 #include <cstddef>
 #include <cstdint>

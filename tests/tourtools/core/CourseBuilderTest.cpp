@@ -10,7 +10,7 @@
 #include "geo/model/ProjectContent.h"
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "app/profile/Profile.h"
 #include "controls/qt/FilePrompt.h"
 #include "mapview/draw/MapServerRegistry.h"
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/format/Top50MapPath.h"
 #include "raster/format/Top50Sheet.h"
 #include "raster/server/Top50MapFamily.h"

@@ -8,7 +8,7 @@
 #include "ui/frame/LiveTrackingBox.h"
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
-#include "support/platform/core/PseudoTerminal.h"
+#include "support/platform/serial/PseudoTerminal.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,14 +5,14 @@
 // and nothing outside the decoder is reached. With the whole sandbox, with
 // the system-call filter alone (as on a kernel without Landlock), and with
 // Landlock alone where the kernel has it, for the harms it refuses.
-#include "platform/core/PictureChild.h"
 #include "platform/core/SanitizerBuild.h"
-#include "platform/core/TileWorker.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/decoderclient/TileWorker.h"
 
 #include "support/services/PictureChunks.h"
 #include "support/services/TilePictures.h"
 #include "support/TestSupport.h"
-#include "support/platform/core/FaultyDecoder.h"
+#include "support/platform/decoderclient/FaultyDecoder.h"
 
 #include <gtest/gtest.h>
 

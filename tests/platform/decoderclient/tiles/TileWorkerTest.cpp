@@ -3,16 +3,16 @@
 // and a tile that breaks the worker's bounds, ends it or makes it answer
 // nonsense costs that tile only: it is refused with its cause and the next
 // one goes to a fresh worker.
-#include "platform/core/DecoderProtocol.h"
-#include "platform/core/PictureChild.h"
-#include "platform/core/ProcessStatus.h"
 #include "platform/core/SanitizerBuild.h"
-#include "platform/core/TileWorker.h"
+#include "platform/decoderclient/PictureChild.h"
+#include "platform/decoderclient/TileWorker.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
+#include "platform/memory/ProcessStatus.h"
 
 #include "support/services/PictureChunks.h"
 #include "support/services/TilePictures.h"
 #include "support/TestSupport.h"
-#include "support/platform/core/FaultyDecoder.h"
+#include "support/platform/decoderclient/FaultyDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/platform/core/PseudoTerminal.h"
+#include "support/platform/serial/PseudoTerminal.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,8 +4,8 @@
 // worker decodes them (DecodeTile into a canvas of its own), for the tests
 // and fuzz targets of the tile decoders.
 
-#include "platform/core/TileRefusal.h"
-#include "platform/core/ProcessStatus.h"
+#include "platform/decoderprotocol/TileRefusal.h"
+#include "platform/memory/ProcessStatus.h"
 #include "platform/decoder/TileCanvas.h"
 #include "platform/decoder/TileDecode.h"
 #include "platform/decoder/TileWork.h"

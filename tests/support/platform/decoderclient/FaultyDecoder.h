@@ -4,7 +4,7 @@
 // korvalinde-decoder that KV_DECODER_FAULTS_PROGRAM names) in place of the
 // program's, and the processes it notes.
 
-#include "platform/core/PictureChild.h"
+#include "platform/decoderclient/PictureChild.h"
 #include "support/TestSupport.h"
 
 #include <poll.h>

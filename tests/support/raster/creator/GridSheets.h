@@ -9,7 +9,7 @@
 #include "support/TestSupport.h"
 #include "support/raster/creator/MemoryImage.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/creator/Top50MapCreator.h"
 #include "raster/format/Top50HeaderRecord.h"
 #include "raster/georef/IGeoRef.h"

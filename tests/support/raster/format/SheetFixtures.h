@@ -5,7 +5,7 @@
 
 #include "support/TestSupport.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/format/Top50HeaderIo.h"
 
 #include <cstdint>

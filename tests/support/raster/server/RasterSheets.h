@@ -8,7 +8,7 @@
 #include "support/TestSupport.h"
 #include "support/raster/creator/MemoryImage.h"
 
-#include "platform/core/PathBytes.h"
+#include "platform/files/PathBytes.h"
 #include "raster/creator/Top50MapCreator.h"
 #include "raster/georef/GeoRefPolynomial.h"
 #include "raster/georef/GeoRefWebMercator.h"
