@@ -4,8 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
-
 namespace {
 
 // What a refused picture is weighed at: its path and the entry's keeping.
@@ -15,59 +13,39 @@ constexpr std::size_t RefusalBytes = 256;
 
 QImage ImageOfDecodedPicture(const DecodedPicture& decoded)
 {
-    const int width = static_cast<int>(decoded.Width());
-    const int height = static_cast<int>(decoded.Height());
+    const unsigned width = decoded.Width();
+    const unsigned height = decoded.Height();
     const unsigned bpp = decoded.Bpp();
-    if (decoded.Empty() || width <= 0 || height <= 0)
+    if (decoded.Empty() || width == 0 || height == 0)
         return {};
     QImage image;
     switch (bpp) {
     case 1:
     case 4:
     case 8: {
-        image = QImage(width, height, QImage::Format_Indexed8);
+        image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_Indexed8);
         QList<QRgb> colours;
-        for (const auto& entry : decoded.Palette())
-            colours.push_back(qRgba(entry[2], entry[1], entry[0], entry[3]));
+        for (std::size_t i = 0; i < decoded.Palette().size(); ++i)
+            colours.push_back(decoded.PaletteColour(i));
         image.setColorTable(colours);
         break;
     }
-    case 24: image = QImage(width, height, QImage::Format_RGB32); break;
-    case 32: image = QImage(width, height, QImage::Format_ARGB32); break;
+    case 24: image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32); break;
+    case 32: image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32); break;
     default: return {};
     }
     if (image.isNull())
         return {};
-    for (int y = 0; y < height; ++y) {
-        // The decoder's rows run bottom first.
-        const std::uint8_t* row = decoded.Bits() + std::size_t{decoded.Pitch()} * static_cast<std::size_t>(height - 1 - y);
-        std::uint8_t* out = image.scanLine(y);
-        switch (bpp) {
-        case 1:
-            for (int x = 0; x < width; ++x)
-                out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1u;
-            break;
-        case 4:
-            for (int x = 0; x < width; ++x)
-                out[x] = (row[x >> 1] >> ((x & 1) != 0 ? 0 : 4)) & 0x0Fu;
-            break;
-        case 8: std::memcpy(out, row, static_cast<std::size_t>(width)); break;
-        case 24: {
+    // QRgb is 0xAARRGGBB, as the decoded picture gives a colour.
+    for (unsigned y = 0; y < height; ++y) {
+        std::uint8_t* out = image.scanLine(static_cast<int>(y));
+        if (bpp <= 8) {
+            for (unsigned x = 0; x < width; ++x)
+                out[x] = static_cast<std::uint8_t>(decoded.Pixel(x, y));
+        } else {
             auto* pixels = reinterpret_cast<QRgb*>(out);
-            for (int x = 0; x < width; ++x) {
-                const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
-                pixels[x] = qRgb(p[2], p[1], p[0]);
-            }
-            break;
-        }
-        default: {
-            // Blue, green, red, alpha: ARGB32's own bytes on this machine's order.
-            auto* pixels = reinterpret_cast<QRgb*>(out);
-            for (int x = 0; x < width; ++x) {
-                const std::uint8_t* p = row + 4 * static_cast<std::size_t>(x);
-                pixels[x] = qRgba(p[2], p[1], p[0], p[3]);
-            }
-        }
+            for (unsigned x = 0; x < width; ++x)
+                pixels[x] = decoded.Pixel(x, y);
         }
     }
     return image;

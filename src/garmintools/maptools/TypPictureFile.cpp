@@ -4,43 +4,24 @@
 
 namespace {
 
-// The pixels the decoder gave (rows bottom first, palette entries blue,
-// green, red, reserved) as the converter takes them: indices into the
+// The pixels the decoder gave as the converter takes them: indices into the
 // palette up to 8 bits a pixel, else 32-bit values of an opaque colour, or
 // of a colour and its alpha (32 bits a pixel, from an image request).
 void TakePixels(const DecodedPicture& decoded, TypPicture& picture)
 {
     const unsigned width = decoded.Width();
     const unsigned height = decoded.Height();
-    const unsigned bpp = decoded.Bpp();
     picture.width = static_cast<int>(width);
     picture.height = static_cast<int>(height);
-    picture.indexed = bpp <= 8;
+    picture.indexed = decoded.Bpp() <= 8;
     picture.palette.clear();
-    for (const auto& colour : decoded.Palette())
-        picture.palette.push_back(std::uint32_t{colour[2]} << 16 | std::uint32_t{colour[1]} << 8 | colour[0]);
+    for (std::size_t i = 0; i < decoded.Palette().size(); ++i)
+        picture.palette.push_back(decoded.PaletteColour(i) & 0xFFFFFFu);
     picture.pixels.clear();
     picture.pixels.reserve(std::size_t{width} * height);
-    for (unsigned y = 0; y < height; ++y) {
-        const std::uint8_t* row = decoded.Bits() + std::size_t{decoded.Pitch()} * (height - 1 - y);
-        for (unsigned x = 0; x < width; ++x) {
-            switch (bpp) {
-            case 1: picture.pixels.push_back((row[x >> 3] >> (7 - (x & 7))) & 1u); break;
-            case 4: picture.pixels.push_back((row[x >> 1] >> ((x & 1) != 0 ? 0 : 4)) & 0x0Fu); break;
-            case 8: picture.pixels.push_back(row[x]); break;
-            case 32: {
-                const std::uint8_t* p = row + 4 * std::size_t{x};
-                picture.pixels.push_back(std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
-                                         std::uint32_t{p[1]} << 8 | p[0]);
-                break;
-            }
-            default: {
-                const std::uint8_t* p = row + 3 * std::size_t{x};
-                picture.pixels.push_back(0xFF000000u | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
-            }
-            }
-        }
-    }
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            picture.pixels.push_back(decoded.Pixel(x, y));
 }
 
 } // namespace

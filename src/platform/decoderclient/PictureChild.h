@@ -116,6 +116,33 @@ public:
     std::uint8_t* Bits() const { return bits_; }
     // Blue, green, red, reserved (for ReadImage, alpha).
     const std::vector<std::array<std::uint8_t, 4>>& Palette() const { return palette_; }
+    // Palette entry i as 0xAARRGGBB, the reserved byte (for ReadImage, the
+    // alpha) on top.
+    std::uint32_t PaletteColour(std::size_t i) const
+    {
+        const std::array<std::uint8_t, 4>& entry = palette_[i];
+        return std::uint32_t{entry[3]} << 24 | std::uint32_t{entry[2]} << 16 | std::uint32_t{entry[1]} << 8 | entry[0];
+    }
+    // The pixel at x of row y, rows counted from the top (they lie bottom
+    // first): its palette index up to 8 bits a pixel, else its colour as
+    // 0xAARRGGBB, opaque at 24 bits.
+    std::uint32_t Pixel(unsigned x, unsigned y) const
+    {
+        const std::uint8_t* row = bits_ + std::size_t{pitch_} * (height_ - 1 - y);
+        switch (bpp_) {
+        case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+        case 4: return (row[x >> 1] >> ((x & 1) != 0 ? 0 : 4)) & 0x0Fu;
+        case 8: return row[x];
+        case 32: {
+            const std::uint8_t* p = row + 4 * std::size_t{x};
+            return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+        }
+        default: {
+            const std::uint8_t* p = row + 3 * std::size_t{x};
+            return 0xFF000000u | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+        }
+        }
+    }
 
 private:
     friend class PictureChild;
