@@ -11,7 +11,7 @@ void InputEchoLog::InstallIfAsked()
     const char* path = std::getenv("KV_INPUT_ECHO");
     if (path == nullptr || *path == '\0' || QCoreApplication::instance() == nullptr)
         return;
-    std::FILE* file = std::fopen(path, "a");
+    std::FILE* file = std::fopen(path, "ae");
     if (file == nullptr)
         return;
     auto* log = new InputEchoLog(file);

@@ -33,7 +33,7 @@ void WindowSliceLog::InstallIfAsked()
     const char* path = std::getenv("KV_SLICE_LOG");
     if (path == nullptr || *path == '\0' || QCoreApplication::instance() == nullptr)
         return;
-    std::FILE* file = std::fopen(path, "a");
+    std::FILE* file = std::fopen(path, "ae");
     if (file == nullptr)
         return;
     auto* log = new WindowSliceLog(file);

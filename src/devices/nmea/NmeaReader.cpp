@@ -182,7 +182,7 @@ bool NmeaReader::OpenDevice(const std::string& path, unsigned baud, int timeoutM
     timeoutMs_ = timeoutMs < 0 ? 0 : timeoutMs;
     buffer_.resize(kBlockSize);
     if (logPath && *logPath)
-        log_ = std::fopen(WideToPath(logPath).c_str(), "ab");
+        log_ = std::fopen(WideToPath(logPath).c_str(), "abe");
     return true;
 }
 

@@ -15,7 +15,7 @@ constexpr std::uint64_t UserAddressSpace = std::uint64_t(1) << 47;
 
 std::uint64_t MappedBytes()
 {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    std::FILE* f = std::fopen("/proc/self/statm", "re");
     if (!f)
         return 0;
     unsigned long long pages = 0;

@@ -24,7 +24,7 @@ std::uint64_t ProcessAddressSpaceLimit()
 
 std::uint64_t ProcessAddressSpaceUsed()
 {
-    std::FILE* file = std::fopen("/proc/self/status", "r");
+    std::FILE* file = std::fopen("/proc/self/status", "re");
     if (file == nullptr)
         return 0;
     char line[256];

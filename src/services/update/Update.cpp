@@ -313,7 +313,7 @@ int Update::DownloadUpdate(UpdateProgressCallback progress, void* context)
         if (result != Success)
             break;
         for (Download& download : downloads) {
-            download.file = std::fopen(download.path.c_str(), "wb");
+            download.file = std::fopen(download.path.c_str(), "wbe");
             if (download.file == nullptr) {
                 result = WriteFailed;
                 break;

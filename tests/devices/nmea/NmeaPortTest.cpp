@@ -1,6 +1,7 @@
 #include "NmeaTestSupport.h"
 
 #include "devices/nmea/NmeaReader.h"
+#include "support/HandedOn.h"
 #include "support/TestSupport.h"
 #include "support/platform/serial/PseudoTerminal.h"
 
@@ -17,8 +18,12 @@ TEST(NmeaPort, ReadsWhatTheDeviceSendsAndKeepsValuesAcrossSentences)
     kvtest::TempFolder dir;
     const std::string logPath = dir.Path("raw.log");
     NmeaReader reader;
+    const std::vector<int> handedOn = kvtest::DescriptorsHandedOn();
     ASSERT_TRUE(reader.OpenDevice(device.Path(), 4800, 5000, std::wstring(logPath.begin(), logPath.end()).c_str()));
     EXPECT_TRUE(reader.IsSerial());
+    // Neither the port nor the log reaches a program this one starts (a
+    // picture decoder among them).
+    EXPECT_EQ(kvtest::DescriptorsHandedOn(), handedOn);
 
     const std::string rmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r";
     const std::string gga = kvtest::Framed("GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "\n";

@@ -5,6 +5,7 @@
 #include "services/update/UpdateHistory.h"
 
 #include "support/FileBytes.h"
+#include "support/HandedOn.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ public:
             const std::size_t size = std::min<std::size_t>(1000, body.size() - at);
             if (!writer(body.data() + at, size))
                 return Result::Failed;
+            handedOn.push_back(kvtest::DescriptorsHandedOn());
             if (progress && !progress(at + size, body.size()))
                 return Result::Stopped;
         }
@@ -55,6 +57,9 @@ public:
     std::map<std::string, std::string> files;
     std::vector<std::string> urls;
     Options lastOptions;
+    // The descriptors a program started while a piece was written would
+    // have got, after each piece.
+    std::vector<std::vector<int>> handedOn;
 };
 
 constexpr const char* kBase = "https://updates.test/Download/";
@@ -243,12 +248,18 @@ TEST_F(UpdateDownload, DigestDecidesAndInstallKeepsTheOldFile)
         {std::string(32, '0'), Update::ChecksumError},
         {" " + upper + "\r\n", Update::Success},
     };
+    const std::vector<int> before = kvtest::DescriptorsHandedOn();
     for (const Case& c : cases) {
         transfer->files[std::string(kBase) + "Korvalinde64.exe.md5"] = c.checksum;
         Update update = Make();
         EXPECT_EQ(update.DownloadUpdate(nullptr, nullptr), c.result) << c.checksum;
         EXPECT_EQ(Exists(program + ".update"), c.result == Update::Success) << c.checksum;
     }
+    // The file being downloaded reaches no program this one starts (a
+    // picture decoder among them).
+    ASSERT_FALSE(transfer->handedOn.empty());
+    for (const std::vector<int>& handedOn : transfer->handedOn)
+        EXPECT_EQ(handedOn, before);
     EXPECT_EQ(kvtest::ReadFileBytes(program + ".update"), newProgram);
 
     Update update = Make();
