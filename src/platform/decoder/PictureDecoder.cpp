@@ -122,6 +122,18 @@ std::uint32_t RowDepth(FREE_IMAGE_TYPE type, unsigned bpp)
     return 8;
 }
 
+// A standard bitmap of a picture of another type: a single channel of more
+// than a byte (or of floating point) scaled to 8 bits, colours of floating
+// point (a high dynamic range) tone-mapped to 24 bits, as the library does
+// either. Null when it cannot be converted; the picture is kept.
+FIBITMAP* StandardBitmap(FIBITMAP* bitmap)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    if (type == FIT_RGBF || type == FIT_RGBAF)
+        return FreeImage_ToneMapping(bitmap, FITMO_DRAGO03, 0, 0);
+    return FreeImage_ConvertToStandardType(bitmap, TRUE);
+}
+
 // The picture as a window draws it: up to 8 bits a pixel as it is, 32
 // bits where it has alpha, else 24 (never reduced to a palette). Takes the
 // bitmap; null when it cannot be converted.
@@ -134,7 +146,7 @@ FIBITMAP* WindowRows(FIBITMAP* bitmap)
     else if (type == FIT_RGB16)
         converted = FreeImage_ConvertTo24Bits(bitmap);
     else if (type != FIT_BITMAP)
-        converted = FreeImage_ConvertToStandardType(bitmap, TRUE);
+        converted = StandardBitmap(bitmap);
     if (converted != bitmap) {
         FreeImage_Unload(bitmap);
         bitmap = converted;
@@ -464,9 +476,10 @@ void PictureDecoder::ReadPicture(int memoryFile, int goAhead, Rows rows)
     }
 
     // Pixels of more than one byte a channel first become standard bitmaps
-    // (colours of 16 bits a channel 24-bit ones: the library's conversion to
-    // a standard type takes single channels only); more than 24 bits become
-    // 24, 9 to 23 bits 256 colours. A window's rows keep their alpha.
+    // (colours of 16 bits a channel 24-bit ones and colours of floating
+    // point tone-mapped ones: the library's conversion to a standard type
+    // takes single channels only); more than 24 bits become 24, 9 to 23 bits
+    // 256 colours. A window's rows keep their alpha.
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
     if (rows == Rows::Window) {
         bitmap = WindowRows(bitmap);
@@ -475,7 +488,7 @@ void PictureDecoder::ReadPicture(int memoryFile, int goAhead, Rows rows)
         FreeImage_Unload(bitmap);
         bitmap = rgb;
     } else if (type != FIT_BITMAP) {
-        FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE);
+        FIBITMAP* standard = StandardBitmap(bitmap);
         FreeImage_Unload(bitmap);
         bitmap = standard;
     }

@@ -179,7 +179,8 @@ public:
 
     // The picture file decoded as the map import takes it: more than 8 bits
     // a pixel as 24, pixels of more than one byte a channel as standard
-    // bitmaps first, 9 to 23 bits reduced to 256 colours (Wu).
+    // bitmaps first (colours of floating point, a high dynamic range,
+    // tone-mapped), 9 to 23 bits reduced to 256 colours (Wu).
     static DecodeResult ReadPicture(const std::string& path, PictureHeader& header, DecodedPicture& picture,
                                     DecodeDetail* detail = nullptr, const DecodeCancel* cancel = nullptr);
 
