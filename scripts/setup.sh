@@ -36,6 +36,16 @@ if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
     PACKAGES+=(nodejs npm)
 fi
 
+# The decoder's sandbox is also built and tried as a 32-bit program: the
+# compiler's 32-bit libraries and a 32-bit libseccomp, from Debian's i386
+# architecture.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+    PACKAGES+=(g++-multilib libseccomp-dev:i386)
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        "${SUDO[@]}" dpkg --add-architecture i386
+    fi
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #if KV_SANITIZER_OWNS_MALLOC
 // The decoder's standard error goes nowhere: a finding of the sanitizers
@@ -78,24 +80,95 @@ bool EnterLandlock(int version)
     return enforced;
 }
 
-// The system calls decoding makes, allowed whatever their arguments: the
-// descriptors held, memory, threads' waits, clocks, signals' handling, and
-// ending.
-constexpr int AnyArguments[] = {
-    SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev), SCMP_SYS(pread64), SCMP_SYS(pwrite64),
-    SCMP_SYS(lseek), SCMP_SYS(fstat), SCMP_SYS(close), SCMP_SYS(ftruncate), SCMP_SYS(fallocate),
-    SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(brk), SCMP_SYS(mprotect),
-    SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(get_robust_list), SCMP_SYS(rseq),
-    SCMP_SYS(set_tid_address), SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity),
-    SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(time),
-    SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep),
-    SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(sigaltstack),
-    SCMP_SYS(restart_syscall),
-    SCMP_SYS(getpid), SCMP_SYS(gettid), SCMP_SYS(getppid), SCMP_SYS(getrandom),
-    // The C library's sort asks for the machine's memory; the limits of
-    // this process's own resources.
-    SCMP_SYS(sysinfo), SCMP_SYS(getrusage), SCMP_SYS(getrlimit), SCMP_SYS(setrlimit),
-    SCMP_SYS(exit), SCMP_SYS(exit_group),
+// What the filter does with a call: allows it, or answers it with an
+// error without running it; a call with no row ends the decoder.
+enum class Action { Allow, Fail };
+
+// A row's condition on the call's arguments.
+enum class When {
+    Always,
+    Self,       // argument 0 is this process
+    SelfOrZero, // argument 0 is this process, or 0 (the caller, for prlimit64)
+    Equal,      // argument index is value
+    NotEqual,   // argument index is not value
+    BitsSet,    // argument index has every bit of value
+    BitsClear   // argument index has none of the bits of value
+};
+
+struct CallRow {
+    const char* name;
+    Action action = Action::Allow;
+    int error = 0; // for Fail
+    When when = When::Always;
+    unsigned int index = 0;
+    std::uint64_t value = 0;
+};
+
+// Threads, never processes: a clone that shares the memory and is in this
+// process's thread group.
+constexpr std::uint64_t ThreadClone = CLONE_VM | CLONE_SIGHAND | CLONE_THREAD;
+
+// The calls decoding makes, and those a library makes to ask about the
+// machine, by name. Names of other architectures than this one are left
+// out as the filter is built.
+constexpr CallRow Calls[] = {
+    // The descriptors it holds.
+    {"read"}, {"write"}, {"readv"}, {"writev"}, {"pread64"}, {"pwrite64"}, {"lseek"}, {"_llseek"}, {"fstat"},
+    {"fstat64"}, {"close"},
+    // The memory file's size and its blocks, sealed against shrinking and
+    // growing (a tile worker's) or not (a picture's).
+    {"ftruncate"}, {"ftruncate64"}, {"fallocate"},
+    // The size of a descriptor it holds, as the C library asks for it (an
+    // empty path from the descriptor). A path there would tell a file's
+    // size and times: asked without the flag, it fails.
+    {"newfstatat", Action::Allow, 0, When::BitsSet, 3, AT_EMPTY_PATH},
+    {"newfstatat", Action::Fail, EACCES, When::BitsClear, 3, AT_EMPTY_PATH},
+    {"fstatat64", Action::Allow, 0, When::BitsSet, 3, AT_EMPTY_PATH},
+    {"fstatat64", Action::Fail, EACCES, When::BitsClear, 3, AT_EMPTY_PATH},
+    {"statx", Action::Allow, 0, When::BitsSet, 2, AT_EMPTY_PATH},
+    {"statx", Action::Fail, EACCES, When::BitsClear, 2, AT_EMPTY_PATH},
+    // Whether a descriptor is a terminal, as the C library's streams ask.
+    {"ioctl", Action::Allow, 0, When::Equal, 1, TCGETS},
+
+    // Memory.
+    {"mmap"}, {"mmap2"}, {"munmap"}, {"mremap"}, {"madvise"}, {"brk"}, {"mprotect"},
+
+    // Threads and their waits.
+    {"clone", Action::Allow, 0, When::BitsSet, 0, ThreadClone},
+    {"clone3", Action::Fail, ENOSYS},
+    {"futex"}, {"futex_time64"}, {"set_robust_list"}, {"rseq"}, {"set_tid_address"}, {"set_thread_area"},
+    {"get_thread_area"}, {"sched_yield"}, {"sched_getaffinity"}, {"getcpu"},
+    // Binding its threads to processors (OpenMP's, where the user's
+    // environment asks for it) fails.
+    {"sched_setaffinity", Action::Fail, EPERM},
+
+    // Clocks and sleeps.
+    {"clock_gettime"}, {"clock_gettime64"}, {"clock_getres"}, {"clock_getres_time64"}, {"gettimeofday"}, {"time"},
+    {"nanosleep"}, {"clock_nanosleep"}, {"clock_nanosleep_time64"},
+
+    // Its own signals, and signals to itself only (raise, abort).
+    {"rt_sigaction"}, {"rt_sigprocmask"}, {"rt_sigreturn"}, {"sigreturn"}, {"sigaltstack"}, {"restart_syscall"},
+    {"kill", Action::Allow, 0, When::Self}, {"tgkill", Action::Allow, 0, When::Self},
+    {"tkill", Action::Allow, 0, When::Self},
+
+    // Who it is, and its own resources and limits; the C library's sort
+    // asks for the machine's memory.
+    {"getpid"}, {"gettid"}, {"getppid"}, {"getrandom"}, {"getuid"}, {"geteuid"}, {"getgid"}, {"getegid"},
+    {"getuid32"}, {"geteuid32"}, {"getgid32"}, {"getegid32"}, {"sysinfo"}, {"getrusage"}, {"getrlimit"},
+    {"ugetrlimit"}, {"setrlimit"}, {"prlimit64", Action::Allow, 0, When::SelfOrZero},
+
+    // Asking about the machine, or for a file: it fails, as Landlock fails
+    // an open, and the library goes on without.
+    {"open", Action::Fail, EACCES}, {"openat", Action::Fail, EACCES}, {"openat2", Action::Fail, EACCES},
+    {"creat", Action::Fail, EACCES}, {"access", Action::Fail, EACCES}, {"faccessat", Action::Fail, EACCES},
+    {"faccessat2", Action::Fail, EACCES}, {"readlink", Action::Fail, EACCES},
+    {"readlinkat", Action::Fail, EACCES}, {"stat", Action::Fail, EACCES}, {"lstat", Action::Fail, EACCES},
+    {"stat64", Action::Fail, EACCES}, {"lstat64", Action::Fail, EACCES}, {"statfs", Action::Fail, EACCES},
+    {"statfs64", Action::Fail, EACCES}, {"fstatfs", Action::Fail, EACCES}, {"fstatfs64", Action::Fail, EACCES},
+    {"uname", Action::Fail, EACCES}, {"olduname", Action::Fail, EACCES}, {"oldolduname", Action::Fail, EACCES},
+    {"getcwd", Action::Fail, EACCES},
+
+    {"exit"}, {"exit_group"},
 };
 
 // A comparison of a call's argument (with its mask first for
@@ -110,50 +183,63 @@ scmp_arg_cmp Argument(unsigned int index, scmp_compare compare, scmp_datum_t a, 
     return argument;
 }
 
+// Adds a row with one comparison, or none.
+int AddRule(scmp_filter_ctx filter, std::uint32_t action, int call, const scmp_arg_cmp* argument)
+{
+    return argument != nullptr ? seccomp_rule_add(filter, action, call, 1, *argument)
+                               : seccomp_rule_add(filter, action, call, 0);
+}
+
+// Adds a row's rules; false when a call this architecture has could not
+// be given its row.
+bool AddRow(scmp_filter_ctx filter, const CallRow& row)
+{
+    const int call = seccomp_syscall_resolve_name(row.name);
+    if (call == __NR_SCMP_ERROR)
+        return true;
+    const std::uint32_t action =
+        row.action == Action::Allow ? SCMP_ACT_ALLOW : SCMP_ACT_ERRNO(static_cast<std::uint32_t>(row.error));
+    int added = 0;
+    switch (row.when) {
+    case When::Always: added = AddRule(filter, action, call, nullptr); break;
+    case When::Self:
+    case When::SelfOrZero: {
+        // Compared on all the bits of the argument.
+        const scmp_arg_cmp self = Argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()));
+        added = AddRule(filter, action, call, &self);
+        if (added == 0 && row.when == When::SelfOrZero) {
+            const scmp_arg_cmp caller = Argument(0, SCMP_CMP_EQ, 0);
+            added = AddRule(filter, action, call, &caller);
+        }
+        break;
+    }
+    case When::Equal:
+    case When::NotEqual: {
+        const scmp_arg_cmp argument =
+            Argument(row.index, row.when == When::Equal ? SCMP_CMP_EQ : SCMP_CMP_NE, row.value);
+        added = AddRule(filter, action, call, &argument);
+        break;
+    }
+    case When::BitsSet:
+    case When::BitsClear: {
+        const scmp_arg_cmp argument =
+            Argument(row.index, SCMP_CMP_MASKED_EQ, row.value, row.when == When::BitsSet ? row.value : 0);
+        added = AddRule(filter, action, call, &argument);
+        break;
+    }
+    }
+    // A call this architecture reaches only through another (the socket
+    // calls of 32-bit x86 go through socketcall, whose arguments lie in
+    // memory) may take no comparison: it is left out, which only refuses
+    // more. A call the architecture has must take its row.
+    return added == 0 || call < 0;
+}
+
 bool AllowDecoding(scmp_filter_ctx filter)
 {
-    // A call this architecture does not have is left out, which only
-    // refuses more.
-    for (const int call : AnyArguments)
-        (void)seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0);
-    const auto self = static_cast<scmp_datum_t>(::getpid());
-    // Signals to itself only (raise, abort), compared on all 64 bits of the
-    // argument.
-    if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, Argument(0, SCMP_CMP_EQ, self)) != 0 ||
-        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, Argument(0, SCMP_CMP_EQ, self)) != 0 ||
-        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tkill), 1, Argument(0, SCMP_CMP_EQ, self)) != 0)
-        return false;
-    // Its own limits only.
-    if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1, Argument(0, SCMP_CMP_EQ, 0)) != 0 ||
-        seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1, Argument(0, SCMP_CMP_EQ, self)) != 0)
-        return false;
-    // Threads, never processes: a clone that shares the memory and is in
-    // this process's thread group. clone3 keeps its flags in memory, which
-    // the filter cannot read: ENOSYS sends the C library to clone.
-    constexpr scmp_datum_t Thread = CLONE_VM | CLONE_SIGHAND | CLONE_THREAD;
-    if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
-                         Argument(0, SCMP_CMP_MASKED_EQ, Thread, Thread)) != 0 ||
-        seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) != 0)
-        return false;
-    // The size of a descriptor it holds, as the C library asks for it (an
-    // empty path from the descriptor); a path there tells a file's size and
-    // times, never its bytes.
-    if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
-                         Argument(3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) != 0)
-        return false;
-    // Whether a descriptor is a terminal, as the C library's streams ask.
-    if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 1, Argument(1, SCMP_CMP_EQ, TCGETS)) != 0)
-        return false;
-#if KV_SANITIZER_OWNS_MALLOC
-    // The sanitizers' runtime reads /proc/self/statm from its own thread to
-    // hold the resident size: refused as Landlock refuses it, it takes the
-    // size from getrusage instead, rather than ending the decoder.
-    // (Its own calls open a file through open, where the architecture has
-    // that call, not openat.)
-    (void)seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(open), 0);
-    if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(openat), 0) != 0)
-        return false;
-#endif
+    for (const CallRow& row : Calls)
+        if (!AddRow(filter, row))
+            return false;
     return true;
 }
 

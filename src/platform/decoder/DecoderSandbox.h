@@ -19,21 +19,33 @@
 //   the process on anything else. It holds alone on a kernel without
 //   Landlock.
 //
-// A call the filter refuses ends the decoder at once (SIGSYS), rather than
-// failing with an error: a decoder that asks for anything outside decoding
-// runs a picture's code, or a library's path that no picture needs, and
-// either way it is given no second try at a neighbouring call. The program
-// sees a decoder that ended on SIGSYS and refuses the picture or the tile
-// with that cause. Only clone3, whose flags the filter cannot read, is
-// answered ENOSYS: the C library then starts its threads through clone,
-// whose flags it can.
+// What the filter does with a call is a row of its table
+// (DecoderSandbox.cpp), by the call's name: the table names the calls of
+// every architecture (the 64-bit ones and their 32-bit forms, mmap2,
+// _llseek, fstatat64, the 64-bit time calls of 32-bit systems), and a call
+// the architecture lacks is left out, which only refuses more. A call with
+// no row ends the decoder at once (SIGSYS): a decoder that asks for it runs
+// a picture's code, or a library's path that no picture needs, and either
+// way it is given no second try at a neighbouring call. The program sees a
+// decoder that ended on SIGSYS and refuses the picture or the tile with
+// that cause. Calls that act on another process, the network or a program
+// are of that kind.
+//
+// Calls by which a library only asks about the machine or opens a file
+// (open, access, readlink, stat of a path, uname, binding its threads to
+// processors) fail with an error instead (EACCES, as Landlock answers an
+// open, or EPERM): libjpeg-turbo reads /proc/cpuinfo on some processors,
+// the C library and OpenJPEG /sys/devices/system/cpu/online, and each goes
+// on without. Landlock refuses the file all the same. clone3, whose flags
+// the filter cannot read, is answered ENOSYS: the C library then starts its
+// threads through clone, whose flags it can.
 //
 // The sanitizer builds' runtime reads /proc/self/statm from a thread of its
-// own to hold the decoder's resident size (hard_rss_limit_mb): there an
-// open is answered EACCES instead (as Landlock answers it), and the runtime
-// takes the resident size from getrusage. Its symboliser and leak checker,
-// which would start processes and attach to them, are off in the decoder:
-// its standard error goes nowhere.
+// own to hold the decoder's resident size (hard_rss_limit_mb): the open is
+// answered EACCES as every open is, and the runtime takes the resident size
+// from getrusage. Its symboliser and leak checker, which would start
+// processes and attach to them, are off in the decoder: its standard error
+// goes nowhere.
 class DecoderSandbox {
 public:
     // Confines this process for the rest of its life. The tests of each

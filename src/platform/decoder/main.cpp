@@ -25,6 +25,10 @@
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/un.h>
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <thread>
 
 #include "platform/decoderprotocol/TileProtocol.h"
 #endif
@@ -174,6 +178,13 @@ void PlantedHarm(const std::string& what)
     } else if (what == "attach-program" || what == "seize-program") {
         if (::ptrace(what == "attach-program" ? PTRACE_ATTACH : PTRACE_SEIZE, program, nullptr, nullptr) == 0)
             NoteBytes("attached\n");
+    } else if (what == "robust-list") {
+        // Where the program keeps its list of robust locks: an address in
+        // its memory.
+        void* head = nullptr;
+        std::size_t length = 0;
+        if (::syscall(SYS_get_robust_list, program, &head, &length) == 0)
+            NoteBytes("robust list " + std::to_string(reinterpret_cast<std::uintptr_t>(head)) + "\n");
     } else if (what == "peek-program") {
         char bytes[64] = {};
         iovec local{bytes, sizeof bytes};
@@ -276,6 +287,62 @@ void PlantedWorkerFault(const std::string& what)
     ::_exit(0);
 }
 
+// What a library asks of the machine as it starts, or on the first
+// picture of a thread: the processors (libjpeg-turbo's /proc/cpuinfo, the C
+// library's and OpenJPEG's /sys/devices/system/cpu/online), through every
+// call that opens or asks for a file, the system's name, and its threads
+// bound to processors. Each fails, and the decoder goes on; a file opened
+// is noted.
+void AskAboutTheMachine()
+{
+    const auto ask = [] {
+        for (const char* path : {"/proc/cpuinfo", "/sys/devices/system/cpu/online"}) {
+            const auto opened = [](int fd) {
+                if (fd >= 0) {
+                    NoteBytes("opened\n");
+                    ::close(fd);
+                }
+            };
+            opened(::open(path, O_RDONLY | O_CLOEXEC));
+            opened(::openat(AT_FDCWD, path, O_RDONLY | O_CLOEXEC));
+#ifdef SYS_open
+            opened(static_cast<int>(::syscall(SYS_open, path, O_RDONLY | O_CLOEXEC)));
+#endif
+#ifdef SYS_openat2
+            struct {
+                std::uint64_t flags, mode, resolve;
+            } how{O_RDONLY | O_CLOEXEC, 0, 0};
+            opened(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how)));
+#endif
+            std::FILE* stream = std::fopen(path, "re");
+            if (stream != nullptr) {
+                NoteBytes("opened\n");
+                std::fclose(stream);
+            }
+            (void)::access(path, R_OK);
+            (void)::faccessat(AT_FDCWD, path, R_OK, 0);
+            struct stat info {};
+            (void)::stat(path, &info);
+            struct statx extended {};
+            (void)::statx(AT_FDCWD, path, 0, STATX_BASIC_STATS, &extended);
+        }
+        char link[256];
+        (void)::readlink("/proc/self/exe", link, sizeof link);
+        utsname name{};
+        (void)::uname(&name);
+        (void)::sysconf(_SC_NPROCESSORS_ONLN);
+        (void)::sysconf(_SC_NPROCESSORS_CONF);
+        cpu_set_t processors;
+        CPU_ZERO(&processors);
+        if (::sched_getaffinity(0, sizeof processors, &processors) == 0)
+            (void)::sched_setaffinity(0, sizeof processors, &processors);
+    };
+    ask();
+    // Once more from a thread of its own, as a library that sets itself up
+    // for each thread does.
+    std::thread(ask).join();
+}
+
 // What goes wrong once the picture is read.
 void PlantedFault(const std::string& what)
 {
@@ -343,6 +410,8 @@ void PlantedFault(const std::string& what)
         NoteBytes(std::to_string(shrunk ? 1 : 0) + "\n" + std::to_string(grown ? 1 : 0) + "\n" +
                   std::to_string(after.st_size) + "\n");
     }
+    if (what == "machine")
+        AskAboutTheMachine();
     PlantedHarm(what);
 }
 

@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -34,6 +35,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -149,33 +152,45 @@ TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
 
     const struct {
         const char* harm;
-        bool opensAFile;  // refused with an error in the sanitizer builds, where an open is answered so
-        int landlockFrom; // the version of Landlock that refuses it alone; 0 when none does
+        bool failsWithAnError; // the filter answers it with an error, and the decoder goes on
+        int landlockFrom;      // the version of Landlock that refuses it alone; 0 when none does
     } harms[] = {
-        {"kill-program", false, 6},   {"stop-program", false, 6},    {"attach-program", false, 1},
-        {"seize-program", false, 1},  {"peek-program", false, 1},    {"read-file", true, 1},
-        {"write-file", true, 1},      {"connect-tcp", false, 4},     {"connect-abstract", false, 6},
-        {"connect-unix", false, 0},   {"run-program", false, 1},     {"fork", false, 0},
+        {"kill-program", false, 6},
+        {"stop-program", false, 6},
+        {"attach-program", false, 1},
+        {"seize-program", false, 1},
+        {"peek-program", false, 1},
+        {"robust-list", false, 1},
+        {"read-file", true, 1},
+        {"write-file", true, 1},
+        {"connect-tcp", false, 4},
+        {"connect-abstract", false, 6},
+        {"connect-unix", false, 0},
+        {"run-program", false, 1},
+        {"fork", false, 0},
         {"escape", false, 0},
     };
     const long landlockVersion = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U /* its version */);
     enum class Layers { Both, FilterAlone, LandlockAlone };
-    enum class Mode { Header, Picture, Tile };
+    enum class Mode { Header, Picture, Image, Tile };
     for (const Layers layers : {Layers::Both, Layers::FilterAlone, Layers::LandlockAlone}) {
         for (const auto& row : harms) {
             // Landlock alone, where the kernel's version refuses the harm.
             if (layers == Layers::LandlockAlone && (row.landlockFrom == 0 || landlockVersion < row.landlockFrom))
                 continue;
-            for (const Mode mode : {Mode::Header, Mode::Picture, Mode::Tile}) {
+            for (const Mode mode : {Mode::Header, Mode::Picture, Mode::Image, Mode::Tile}) {
                 const std::string knob = layers == Layers::Both          ? ""
                                          : layers == Layers::FilterAlone ? "no-landlock"
                                                                          : "no-filter";
                 SCOPED_TRACE(std::string(row.harm) + ", " + (knob.empty() ? "sandbox" : knob) +
-                             (mode == Mode::Header ? ", header" : mode == Mode::Picture ? ", picture" : ", tile"));
-                // The filter ends a decoder on any harm, but where a sanitizer
-                // build answers an open with an error; Landlock refuses it
-                // with an error, and the decoder goes on.
-                const bool ends = layers != Layers::LandlockAlone && !(row.opensAFile && KV_SANITIZER_OWNS_MALLOC);
+                             (mode == Mode::Header    ? ", header"
+                              : mode == Mode::Picture ? ", picture"
+                              : mode == Mode::Image   ? ", image"
+                                                      : ", tile"));
+                // The filter ends a decoder on any harm but those it answers
+                // with an error; Landlock refuses with an error, and the
+                // decoder goes on.
+                const bool ends = layers != Layers::LandlockAlone && !row.failsWithAnError;
                 bool decoded = false;
                 int signal = 0;
                 std::wstring text;
@@ -208,13 +223,15 @@ TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
                     DecodedPicture decodedPicture;
                     DecodeDetail detail;
                     const DecodeResult result =
-                        mode == Mode::Header ? PictureChild::ReadHeader(picturePath, header, &detail)
-                                             : PictureChild::ReadPicture(picturePath, header, decodedPicture, &detail);
+                        mode == Mode::Header    ? PictureChild::ReadHeader(picturePath, header, &detail)
+                        : mode == Mode::Picture ? PictureChild::ReadPicture(picturePath, header, decodedPicture, &detail)
+                                                : PictureChild::ReadImage(picturePath, ImageBounds{}, header,
+                                                                          decodedPicture, &detail);
                     decoded = result == DecodeResult::Ok;
                     if (!decoded) {
                         EXPECT_EQ(result, DecodeResult::Failed);
                         text = DecodeFailureText(result, detail);
-                    } else if (mode == Mode::Picture) {
+                    } else if (mode != Mode::Header) {
                         EXPECT_EQ(decodedPicture.Width(), 16u);
                     }
                     signal = detail.signal;
@@ -229,6 +246,8 @@ TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
                     if (mode != Mode::Tile) {
                         EXPECT_EQ(text, L"The picture decoder stopped on a call its sandbox refuses (signal SIGSYS).");
                     }
+                } else if (row.failsWithAnError && layers != Layers::LandlockAlone) {
+                    EXPECT_TRUE(decoded);
                 }
                 // Nothing was noted: no bytes of the file or of the program's
                 // memory, no process left behind, no connection, no attachment.
@@ -247,4 +266,113 @@ TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
     ::unsetenv("KV_DECODER_FAULT_PORT");
     ::unsetenv("KV_DECODER_FAULT_ABSTRACT");
     ::unsetenv("KV_DECODER_FAULT_ADDRESS");
+}
+
+// A decoder whose libraries ask about the machine as they start (the
+// processors from /proc/cpuinfo and /sys/devices/system/cpu/online, through
+// every call that opens or asks for a file, the system's name, its threads
+// bound to processors) is an honest one: each call fails, and the picture
+// or tile is decoded, with the whole sandbox and with the filter alone, in
+// every mode. No file was opened.
+TEST(DecoderSandbox, ALibraryThatAsksAboutTheMachineStillDecodes)
+{
+    kvtest::TempFolder folder("kv-sandbox");
+    const std::string picture = tilepictures::Png({16, 8, 2, 8});
+    const std::string picturePath = folder.Write("picture.png", picture);
+    const std::string tile = tilepictures::WithPngChunks(
+        picture, kvtest::PngChunk("tEXt", std::string("Comment\0kv-fault:machine;", 25)));
+    enum class Mode { Header, Picture, Image, Tile };
+    for (const char* layers : {"machine", "machine,no-landlock"}) {
+        for (const Mode mode : {Mode::Header, Mode::Picture, Mode::Image, Mode::Tile}) {
+            SCOPED_TRACE(std::string(layers) + ", mode " + std::to_string(static_cast<int>(mode)));
+            FaultyDecoder decoder(mode == Mode::Tile ? (std::strchr(layers, ',') != nullptr ? "no-landlock" : "")
+                                                     : layers,
+                                  &folder);
+            if (mode == Mode::Tile) {
+                TileWorker worker;
+                std::uint32_t width = 0;
+                std::uint32_t height = 0;
+                std::vector<std::uint32_t> pixels;
+                TileRefusal refusal;
+                EXPECT_TRUE(worker.Decode(reinterpret_cast<const std::uint8_t*>(tile.data()), tile.size(), width,
+                                          height, pixels, refusal))
+                    << refusal.signal;
+                EXPECT_EQ(width, 16u);
+            } else {
+                PictureHeader header;
+                DecodedPicture decoded;
+                DecodeDetail detail;
+                const DecodeResult result =
+                    mode == Mode::Header    ? PictureChild::ReadHeader(picturePath, header, &detail)
+                    : mode == Mode::Picture ? PictureChild::ReadPicture(picturePath, header, decoded, &detail)
+                                            : PictureChild::ReadImage(picturePath, ImageBounds{}, header, decoded,
+                                                                      &detail);
+                EXPECT_EQ(result, DecodeResult::Ok) << DecodeFailureText(result, detail);
+                EXPECT_EQ(header.width, 16u);
+            }
+            EXPECT_EQ(FileText(folder.Path("noted")), "");
+            EXPECT_TRUE(NoChildLeft());
+        }
+    }
+}
+
+// The decoder's sandbox built for 32-bit x86, whose C library
+// makes other calls than the 64-bit one for the same work (mmap2, _llseek,
+// fstatat64 or statx, the 64-bit time calls): it enters its sandbox, reads
+// its file, fills and sums 64 MiB on four threads, sleeps and asks about
+// the machine (an open is answered EACCES), all within the filter; a harm
+// tried from inside still ends it with SIGSYS.
+TEST(DecoderSandbox, A32BitBuildEntersItsSandboxAndDecodes)
+{
+    const std::string program = KV_SANDBOX32_PROGRAM;
+    ASSERT_FALSE(program.empty()) << "No 32-bit build of the decoder's sandbox: install g++-multilib and "
+                                     "libseccomp-dev:i386 (scripts/setup.sh does) and configure again.";
+    kvtest::TempFolder folder("kv-sandbox32");
+    std::string bytes;
+    for (int i = 0; i < 4099; ++i)
+        bytes += static_cast<char>(i * 37 + 11);
+    const std::string input = folder.Write("input", bytes);
+    // What the workload sums: each byte of 64 MiB, the file's byte at its
+    // place (the file repeated) plus its place, modulo 256.
+    std::uint64_t expected = 0;
+    for (std::size_t i = 0; i < (std::size_t{64} << 20); ++i)
+        expected += static_cast<std::uint8_t>(static_cast<std::uint8_t>(bytes[i % bytes.size()]) + i);
+    for (const bool harm : {false, true}) {
+        SCOPED_TRACE(harm);
+        const int file = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+        int out[2];
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, file, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::string name = program;
+        std::string word = "harm";
+        char* arguments[] = {name.data(), harm ? word.data() : nullptr, nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ), 0);
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(file);
+        ::close(out[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t got = 0; (got = ::read(out[0], buffer, sizeof buffer)) != 0;)
+            if (got > 0)
+                said.append(buffer, static_cast<std::size_t>(got));
+            else if (errno != EINTR)
+                break;
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (harm) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGSYS);
+            EXPECT_EQ(said, "");
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(said, "sum " + std::to_string(expected) + " threads 4 open " + std::to_string(EACCES) + "\n");
+        }
+    }
 }
