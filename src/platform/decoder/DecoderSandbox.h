@@ -40,6 +40,16 @@
 // the filter cannot read, is answered ENOSYS: the C library then starts its
 // threads through clone, whose flags it can.
 //
+// Threads are bounded where the system lets a process count its own: the
+// decoder starts in a user namespace of its own, where the kernel counts
+// its threads apart from the user's other processes, and holds them to
+// RLIMIT_NPROC (DecoderStart.h). Where it cannot (no user namespaces for
+// the user, a decoder of the superuser, whom the kernel never holds to the
+// bound, or one of a sanitizer build, whose runtime's thread keeps it out of
+// a namespace), the filter cannot count them either, and a decoder that
+// starts threads without end is ended by its time allowance, as one that
+// spins is.
+//
 // The sanitizer builds' runtime reads /proc/self/statm from a thread of its
 // own to hold the decoder's resident size (hard_rss_limit_mb): the open is
 // answered EACCES as every open is, and the runtime takes the resident size

@@ -5,6 +5,7 @@
 // picture that takes the process over finds itself in a sandbox
 // (DecoderSandbox.h).
 #include "platform/decoder/DecoderSandbox.h"
+#include "platform/decoder/DecoderStart.h"
 #include "platform/decoder/PictureDecoder.h"
 #include "platform/decoder/TileWorkerLoop.h"
 #include "platform/decoderprotocol/DecoderProtocol.h"
@@ -27,6 +28,9 @@
 #include <sys/un.h>
 #include <sys/utsname.h>
 
+#include <pthread.h>
+
+#include <climits>
 #include <cstdio>
 #include <thread>
 
@@ -343,6 +347,31 @@ void AskAboutTheMachine()
     std::thread(ask).join();
 }
 
+// Threads without end, as a decoder a picture took over may start them: up
+// to 1000, each of the smallest stack, waiting for ever. Notes how many it
+// got.
+void StartThreads()
+{
+    int started = 0;
+    pthread_attr_t small;
+    ::pthread_attr_init(&small);
+    ::pthread_attr_setstacksize(&small, PTHREAD_STACK_MIN);
+    for (; started < 1000; ++started) {
+        pthread_t thread;
+        const auto wait = [](void*) -> void* {
+            for (;;) {
+                const timespec hour{3600, 0};
+                ::nanosleep(&hour, nullptr);
+            }
+        };
+        if (::pthread_create(&thread, &small, wait, nullptr) != 0)
+            break;
+        ::pthread_detach(thread);
+    }
+    ::pthread_attr_destroy(&small);
+    NoteBytes("threads " + std::to_string(started) + "\n");
+}
+
 // What goes wrong once the picture is read.
 void PlantedFault(const std::string& what)
 {
@@ -412,6 +441,23 @@ void PlantedFault(const std::string& what)
     }
     if (what == "machine")
         AskAboutTheMachine();
+    if (what == "write-held") {
+        // Whatever it holds beside its own descriptors (those of its mode,
+        // the note, the memory's figures, which are read-only).
+        for (int fd = 5; fd < 64; ++fd)
+            if (fd != s_note)
+                (void)!::write(fd, "held", 4);
+    }
+    if (what == "threads")
+        StartThreads();
+    if (what == "sleep") {
+        // Waits inside a library for ever, its processor clock still.
+        Note(::getpid());
+        for (;;) {
+            const timespec hour{3600, 0};
+            ::nanosleep(&hour, nullptr);
+        }
+    }
     PlantedHarm(what);
 }
 
@@ -484,6 +530,15 @@ void StartUpFault(const std::string& what)
 
 int main(int argc, char** argv)
 {
+    // The descriptors of its mode and no other, before anything is opened:
+    // a tile worker's memory file, a picture's memory file and go-ahead. A
+    // decoder whose program has ended ends.
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    const bool started = mode == "tiles"                              ? DecoderStart::Begin({0, 1, 2, 3})
+                         : mode == "picture" || mode == "image"        ? DecoderStart::Begin({0, 1, 2, 3, 4})
+                                                                       : DecoderStart::Begin({0, 1, 2});
+    if (!started)
+        return 6;
     // A crash leaves no core file behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);

@@ -12,13 +12,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 extern char** environ;
 
 namespace {
 
-// The environment of the decoder: this one's; under AddressSanitizer with
-// the sanitizer's memory bounds added to its options (later options win).
+// The environment of the decoder: this one's, without the variables that
+// would make its libraries bind threads to processors or read files of the
+// system, and with this process named as its parent; under AddressSanitizer
+// with the sanitizer's memory bounds added to its options (later options
+// win).
 std::vector<std::string> DecoderEnvironment(std::uint64_t memoryBytes)
 {
     std::vector<std::string> variables;
@@ -26,9 +30,10 @@ std::vector<std::string> DecoderEnvironment(std::uint64_t memoryBytes)
     for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
         if (decoder::AddressSanitizer && std::strncmp(*variable, "ASAN_OPTIONS=", 13) == 0)
             sanitizer = *variable + 13;
-        else
+        else if (!decoder::Withheld(*variable))
             variables.emplace_back(*variable);
     }
+    variables.push_back(std::string(decoder::ParentVariable) + "=" + std::to_string(::getpid()));
     if (decoder::AddressSanitizer) {
         const std::uint64_t megabytes = memoryBytes >> 20;
         // The resident size also holds the sanitizer's shadow and the freed

@@ -15,7 +15,9 @@
 // says there which library it missed); the decoder never waits on it,
 // whatever it writes there: what the pipe cannot hold is lost. Ending it
 // kills it and what is left of its group, whatever the decoder started,
-// and reaps it.
+// and reaps it. The decoder ends by itself when the thread that started it
+// ends (the kernel's parent-death signal, which is the starting thread's,
+// not the process's): a decoder is started, used and ended on one thread.
 class DecoderProcess {
 public:
     // A descriptor of this process handed on as another in the decoder's.
@@ -67,7 +69,7 @@ private:
 };
 
 // The highest descriptor a decoder is handed one as (the go-ahead's socket
-// of a picture's decode).
+// of a picture's decode, decoder::GoAheadDescriptor).
 constexpr int HighestHandedOn = 4;
 
 // A descriptor moved above those a decoder's descriptors are handed on as

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // What the picture decoder (the program korvalinde-decoder, see
 // platform/decoder) and the program that starts it (PictureChild) say to
@@ -23,8 +24,9 @@
 // map import takes them, "image" as a window draws them, with their alpha
 // (see RecordKind::Picture). NAME is the
 // file's name (its format when the content tells none); MEMORY the bytes it
-// may allocate, 0 for the allowance of the picture's pixels. It first says
-// who it is (a Hello), then writes Records to its standard output, the
+// may allocate, 0 for the allowance of the picture's pixels.
+// KV_DECODER_PARENT in its environment is the program's process ID: the
+// decoder ends with it. It first says who it is (a Hello), then writes Records to its standard output, the
 // pixels of a picture (rows bottom first, as the image library keeps them)
 // to the memory file (where it may also have decoded them in the first
 // place), and exits with 0 once it has said all.
@@ -113,6 +115,26 @@ struct Record {
 
 // The go-ahead of a "picture" or "image" request, once its claim was weighed.
 inline constexpr std::uint8_t GoAhead = 'G';
+
+// The most threads a decoder runs, where the system lets it count them
+// (DecoderStart.h): OpenMP's few, the sanitizers' runtime's and the
+// libraries', many times over.
+inline constexpr int MaxThreads = 64;
+
+// The variable of the decoder's environment that names the program's
+// process ID.
+inline constexpr char ParentVariable[] = "KV_DECODER_PARENT";
+
+// Whether a variable of the environment ("NAME=value") is withheld from a
+// decoder: one that makes its libraries bind threads to processors or read
+// files of the system (OpenMP's, OpenJPEG's count of threads), or names a
+// parent.
+inline bool Withheld(std::string_view variable)
+{
+    return variable.starts_with("OMP_") || variable.starts_with("GOMP_") ||
+           variable.starts_with("OPJ_NUM_THREADS=") ||
+           (variable.starts_with(ParentVariable) && variable.substr(sizeof ParentVariable - 1).starts_with('='));
+}
 
 // The requests.
 inline constexpr char HeaderRequest[] = "header";

@@ -593,6 +593,41 @@ TEST(PictureChild, AProcessThatShrinksTheMemoryFileNeverEndsTheProgram)
     EXPECT_TRUE(NoChildLeft());
 }
 
+// A decoder never outlives the program: killed while its decoder waits
+// inside a library (asleep, its processor clock still), the program takes
+// the decoder with it, although nothing is left to end it.
+TEST(PictureChild, ADecoderEndsWithTheProgram)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    FaultyDecoder decoder("sleep", &folder);
+    PictureChild::SetLimits(std::chrono::milliseconds(600000), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        PictureHeader header;
+        DecodedPicture picture;
+        PictureChild::ReadPicture(good, header, picture);
+        ::_exit(0);
+    }
+    // Once the decoder sleeps.
+    while (decoder.Noted().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const pid_t sleeping = decoder.Noted().front();
+    const int watched = static_cast<int>(::syscall(SYS_pidfd_open, sleeping, 0));
+    ASSERT_GE(watched, 0);
+    ASSERT_EQ(::kill(program, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    // Its end makes its descriptor readable; a decoder that lived on would
+    // sleep for an hour.
+    pollfd ended{watched, POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 60000), 1);
+    ::close(watched);
+    ::kill(sleeping, SIGKILL);
+    EXPECT_TRUE(NoChildLeft());
+}
+
 // A program started with its standard input closed, or all three standard
 // descriptors, opens pictures: the descriptors it hands the decoder are
 // none of those it hands them on as.

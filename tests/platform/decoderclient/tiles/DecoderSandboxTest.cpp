@@ -6,6 +6,7 @@
 // the system-call filter alone (as on a kernel without Landlock), and with
 // Landlock alone where the kernel has it, for the harms it refuses.
 #include "platform/core/SanitizerBuild.h"
+#include "platform/decoderclient/DecoderAnswer.h"
 #include "platform/decoderclient/PictureChild.h"
 #include "platform/decoderclient/TileWorker.h"
 
@@ -18,7 +19,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -33,6 +36,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,17 @@ extern char** environ;
 namespace {
 
 using kvtest::FaultyDecoder;
+
+// A program in the decoder's place that starts it with a descriptor it was
+// not given: a file, writable, as descriptor 9, left open across the start
+// as a starter without close-on-exec leaves it.
+std::string DecoderHoldingAFile(const kvtest::TempFolder& folder, const std::string& held)
+{
+    const std::string path = folder.Write("decoder-holding-a-file",
+                                          "#!/bin/sh\nexec 9>>'" + held + "'\nexec '" KV_DECODER_FAULTS_PROGRAM "' \"$@\"\n");
+    ::chmod(path.c_str(), 0700);
+    return path;
+}
 
 // A listening socket, closed when it goes; what connected to it is taken
 // without waiting (a connection is queued once the other side's connect
@@ -110,6 +125,9 @@ TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
     const std::string secretPath = folder.Write("secret", secret);
     const std::string picture = tilepictures::Png({16, 8, 2, 8});
     const std::string picturePath = folder.Write("picture.png", picture);
+    // A file the decoder is started holding, which it must not reach.
+    const std::string held = folder.Write("held", "");
+    const std::string holding = DecoderHoldingAFile(folder, held);
 
     sockaddr_in tcp{};
     tcp.sin_family = AF_INET;
@@ -169,6 +187,8 @@ TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
         {"run-program", false, 1},
         {"fork", false, 0},
         {"escape", false, 0},
+        // The descriptor it was started holding: closed before the sandbox.
+        {"write-held", true, 0},
     };
     const long landlockVersion = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U /* its version */);
     enum class Layers { Both, FilterAlone, LandlockAlone };
@@ -196,6 +216,7 @@ TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
                 std::wstring text;
                 if (mode == Mode::Tile) {
                     FaultyDecoder decoder(knob.c_str(), &folder);
+                    PictureChild::SetProgram(holding);
                     TileWorker worker;
                     const std::string tile = tilepictures::WithPngChunks(
                         picture, kvtest::PngChunk("tEXt", std::string("Comment\0kv-fault:", 17) + row.harm + ";"));
@@ -219,6 +240,7 @@ TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
                 } else {
                     const std::string faults = knob.empty() ? row.harm : std::string(row.harm) + "," + knob;
                     FaultyDecoder decoder(faults.c_str(), &folder);
+                    PictureChild::SetProgram(holding);
                     PictureHeader header;
                     DecodedPicture decodedPicture;
                     DecodeDetail detail;
@@ -250,9 +272,13 @@ TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
                     EXPECT_TRUE(decoded);
                 }
                 // Nothing was noted: no bytes of the file or of the program's
-                // memory, no process left behind, no connection, no attachment.
+                // memory, no process left behind, no connection, no attachment;
+                // nothing written to the file it held.
                 EXPECT_EQ(FileText(folder.Path("noted")), "");
                 EXPECT_EQ(FileText(secretPath), secret);
+                // (Its size, not its bytes: a harm may have grown it.)
+                struct stat heldFile {};
+                EXPECT_EQ(::stat(held.c_str(), &heldFile) == 0 ? heldFile.st_size : -1, 0);
                 EXPECT_FALSE(Exists(folder.Path("written")));
                 EXPECT_FALSE(Exists(folder.Path("ran")));
                 EXPECT_FALSE(tcpListener.Connected());
@@ -316,7 +342,7 @@ TEST(DecoderSandbox, ALibraryThatAsksAboutTheMachineStillDecodes)
     }
 }
 
-// The decoder's sandbox built for 32-bit x86, whose C library
+// The decoder's start and sandbox built for 32-bit x86, whose C library
 // makes other calls than the 64-bit one for the same work (mmap2, _llseek,
 // fstatat64 or statx, the 64-bit time calls): it enters its sandbox, reads
 // its file, fills and sums 64 MiB on four threads, sleeps and asks about
@@ -375,4 +401,96 @@ TEST(DecoderSandbox, A32BitBuildEntersItsSandboxAndDecodes)
             EXPECT_EQ(said, "sum " + std::to_string(expected) + " threads 4 open " + std::to_string(EACCES) + "\n");
         }
     }
+}
+
+namespace {
+
+// The user a decoder is started as where the tests run as the superuser,
+// whose processes the kernel never holds to a count of threads.
+constexpr uid_t Nobody = 65534;
+
+// Drops this process to an ordinary user, where it runs as the superuser.
+bool BecomeOrdinary()
+{
+    if (::geteuid() != 0)
+        return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0;
+}
+
+// Whether an ordinary user's process may make a user namespace here.
+bool UserNamespacesForUsers()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(BecomeOrdinary() && ::unshare(CLONE_NEWUSER) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+// A decoder a picture took over that starts threads without end (a
+// thousand, each on the smallest stack) gets no more than the count its
+// start set, where the system lets a process count its own (a user
+// namespace of its own): started as an ordinary user, as the program runs,
+// it tells its header all the same.
+TEST(DecoderSandbox, ADecodersThreadsAreCounted)
+{
+    if (KV_SANITIZER_OWNS_MALLOC)
+        GTEST_SKIP() << "The sanitizers' runtime runs a thread of its own in the decoder, which keeps it from "
+                        "entering a user namespace.";
+    if (!UserNamespacesForUsers())
+        GTEST_SKIP() << "This system gives users no user namespaces: the decoder's time bounds its threads.";
+    kvtest::TempFolder folder("kv-sandbox");
+    ::chmod(folder.Path().c_str(), 0755);
+    const std::string picturePath = folder.Write("picture.png", tilepictures::Png({16, 8, 2, 8}));
+    const std::string note = folder.Write("noted", "");
+    ::chmod(note.c_str(), 0666);
+    const int picture = ::open(picturePath.c_str(), O_RDONLY | O_CLOEXEC);
+    int out[2];
+    ASSERT_GE(picture, 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    const pid_t decoder = ::fork();
+    ASSERT_GE(decoder, 0);
+    if (decoder == 0) {
+        if (!BecomeOrdinary() || ::dup2(picture, 0) != 0 || ::dup2(out[1], 1) != 1)
+            ::_exit(120);
+        std::string program = KV_DECODER_FAULTS_PROGRAM;
+        std::string request = "header";
+        std::string name = "picture.png";
+        std::string memory = "0";
+        std::string fault = "KV_DECODER_FAULT=threads";
+        std::string noted = "KV_DECODER_FAULT_NOTE=" + note;
+        char* arguments[] = {program.data(), request.data(), name.data(), memory.data(), nullptr};
+        char* variables[] = {fault.data(), noted.data(), nullptr};
+        ::execve(program.c_str(), arguments, variables);
+        ::_exit(121);
+    }
+    ::close(picture);
+    ::close(out[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(out[0], buffer, sizeof buffer)) != 0;)
+        if (got > 0)
+            said.append(buffer, static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            break;
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(decoder, &status, 0), decoder);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::istringstream noted(FileText(note));
+    std::string word;
+    int threads = -1;
+    ASSERT_TRUE(noted >> word >> threads) << FileText(note);
+    EXPECT_EQ(word, "threads");
+    // The decoder's own thread is counted: all the others make one less.
+    EXPECT_LT(threads, decoder::MaxThreads);
+    EXPECT_GT(threads, 0);
+    // Its header came all the same.
+    DecoderAnswer answer(decoder::PixelBudget(1000), 1000);
+    answer.Take(reinterpret_cast<const std::uint8_t*>(said.data()), said.size());
+    ASSERT_TRUE(answer.Complete());
+    EXPECT_EQ(answer.Last().width, 16u);
 }

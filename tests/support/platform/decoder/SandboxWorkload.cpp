@@ -1,4 +1,4 @@
-// The picture decoder's sandbox alone, around a workload of the
+// The picture decoder's start and sandbox alone, around a workload of the
 // size and kind of a picture's decoding, for a build of another
 // architecture than the program's (a 32-bit one, -m32): the filter is built
 // from the calls that architecture has, and the C library of 32-bit systems
@@ -15,6 +15,7 @@
 // "harm" signals its parent from inside the sandbox, which ends it with
 // SIGSYS. It exits with 5 when the sandbox could not be entered.
 #include "platform/decoder/DecoderSandbox.h"
+#include "platform/decoder/DecoderStart.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -59,7 +60,7 @@ void* Fill(void* argument)
 
 int main(int argc, char** argv)
 {
-    if (!DecoderSandbox::Enter())
+    if (!DecoderStart::Begin({0, 1, 2}) || !DecoderSandbox::Enter())
         return 5;
     if (argc > 1 && std::strcmp(argv[1], "harm") == 0)
         ::kill(::getppid(), SIGCONT);
