@@ -34,27 +34,81 @@ frame = b'\xff\xc2' + struct.pack('>HBHHB', 11, 8, 10000, 10000, 1) + b'\x01\x11
 scan = b'\xff\xda' + struct.pack('>HB', 8, 1) + b'\x01\x00\x00\x00\x00\x2a'
 open(sys.argv[1], 'wb').write(b'\xff\xd8' + frame + scan * 86 + b'\xff\xd9')
 PY
-# The go-ahead a "picture" request waits for after its claim.
-printf 'G' >"$work/go"
-
 # seed NAME REQUEST PICTURE [PIECE]: the decoder's answer as a seed, its
-# pipe's bytes given in pieces of PIECE bytes (0: at once).
+# pipe's bytes given in pieces of PIECE bytes (0: at once). A "picture"
+# request gets its go-ahead as the program gives it: once the decoder has
+# claimed its size (or said it tells none), with a memory file of the rows
+# approved, sealed against shrinking and growing. The seed keeps the file up
+# to the end of the rows.
 seed() {
     local name=$1 request=$2 file=$3 piece=${4:-0}
-    : >"$work/memory"
-    "$decoder" "$request" "$(basename "$file")" 0 <"$file" >"$work/pipe" 3<>"$work/memory" 4<"$work/go" 2>/dev/null
-    python3 - "$work/pipe" "$work/memory" "$piece" "$out/$name" <<'PY'
-import struct, sys
-pipe = open(sys.argv[1], 'rb').read()
-memory = open(sys.argv[2], 'rb').read()
-head = struct.pack('<HB', len(pipe), int(sys.argv[3]))
-# A refusal (the last record, of 64 bytes) names the bytes the library
-# read, at most the file's.
-magic, kind = struct.unpack('<II', pipe[-64:-56])
-if magic == 0x4B564443 and kind == 5:
-    named, = struct.unpack('<Q', pipe[-8:])
-    memory += bytes(max(0, named - len(head) - len(pipe) - len(memory)))
-open(sys.argv[4], 'wb').write(head + pipe + memory)
+    python3 - "$decoder" "$request" "$file" "$piece" "$out/$name" <<'PY'
+import fcntl, os, socket, struct, subprocess, sys
+decoder, request, path, piece, target = sys.argv[1:6]
+MAGIC, RECORD = 0x4B564443, 64
+ours, theirs = socket.socketpair()
+with open(path, 'rb') as picture:
+    child = subprocess.Popen([decoder, request, os.path.basename(path), '0'], stdin=picture,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             pass_fds=[theirs.fileno()] if request != 'header' else [],
+                             preexec_fn=(lambda: os.dup2(theirs.fileno(), 4)) if request != 'header' else None)
+theirs.close()
+
+
+def records(pipe):
+    """The records whole in the pipe's bytes after the hello: (kind, at)."""
+    if len(pipe) < 12:
+        return
+    at = 12 + struct.unpack('<I', pipe[8:12])[0]
+    while len(pipe) - at >= RECORD:
+        magic, kind = struct.unpack('<II', pipe[at:at + 8])
+        if magic != MAGIC:
+            return
+        yield kind, at
+        colours = struct.unpack('<I', pipe[at + 32:at + 36])[0] if kind == 4 else 0
+        at += RECORD + 4 * colours
+
+
+def field(pipe, at, offset, form='<I'):
+    return struct.unpack(form, pipe[at + offset:at + offset + struct.calcsize(form)])[0]
+
+
+size = os.path.getsize(path)
+budget = min(1 << 30, max(1 << 24, size * 8192))
+pipe = b''
+memory = None
+while True:
+    got = os.read(child.stdout.fileno(), 4096)
+    if not got:
+        break
+    pipe += got
+    if memory is not None or request == 'header':
+        continue
+    for kind, at in records(pipe):
+        if kind in (2, 7):
+            width, height, bpp = field(pipe, at, 16), field(pipe, at, 20), field(pipe, at, 24)
+            rows = ((width * bpp + 31) // 32) * 4 * height if kind == 2 else 4 * budget + 4 * 65536
+            slack = 64 << 10
+            memory = os.memfd_create('rows', os.MFD_ALLOW_SEALING)
+            os.ftruncate(memory, (rows + slack - 1) // slack * slack + slack)
+            fcntl.fcntl(memory, fcntl.F_ADD_SEALS, fcntl.F_SEAL_SHRINK | fcntl.F_SEAL_GROW)
+            socket.send_fds(ours, [b'G'], [memory])
+            break
+child.wait()
+last = None
+for kind, at in records(pipe):
+    last = (kind, at)
+kept = b''
+if memory is not None and last is not None and last[0] == 4:
+    at = last[1]
+    kept = os.pread(memory, field(pipe, at, 48, '<Q') + field(pipe, at, 28) * field(pipe, at, 20), 0)
+head = struct.pack('<HB', len(pipe), int(piece))
+# A refusal (the last record) names the bytes the library read, at most
+# the file's.
+if last is not None and last[0] == 5:
+    named = field(pipe, last[1], 56, '<Q')
+    kept += bytes(max(0, named - len(head) - len(pipe) - len(kept)))
+open(target, 'wb').write(head + pipe + kept)
 PY
 }
 

@@ -2,10 +2,12 @@
 
 #include "platform/core/SanitizerBuild.h"
 #include "platform/decoder/LandlockAbi.h"
+#include "platform/decoderprotocol/DecoderProtocol.h"
 
 #include <seccomp.h>
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -107,6 +109,8 @@ struct CallRow {
 // Threads, never processes: a clone that shares the memory and is in this
 // process's thread group.
 constexpr std::uint64_t ThreadClone = CLONE_VM | CLONE_SIGHAND | CLONE_THREAD;
+// Giving a block of the memory file back: its pages go, its size stays.
+constexpr std::uint64_t PunchHole = FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE;
 
 // The calls decoding makes, and those a library makes to ask about the
 // machine, by name. Names of other architectures than this one are left
@@ -115,9 +119,12 @@ constexpr CallRow Calls[] = {
     // The descriptors it holds.
     {"read"}, {"write"}, {"readv"}, {"writev"}, {"pread64"}, {"pwrite64"}, {"lseek"}, {"_llseek"}, {"fstat"},
     {"fstat64"}, {"close"},
-    // The memory file's size and its blocks, sealed against shrinking and
-    // growing (a tile worker's) or not (a picture's).
-    {"ftruncate"}, {"ftruncate64"}, {"fallocate"},
+    // The memory file's size is the program's, sealed: changing it fails.
+    {"ftruncate"}, {"ftruncate64"},
+    // Blocks of the memory file given back; anything else of fallocate
+    // fails (the seals refuse it all the same).
+    {"fallocate", Action::Allow, 0, When::Equal, 1, PunchHole},
+    {"fallocate", Action::Fail, EOPNOTSUPP, When::NotEqual, 1, PunchHole},
     // The size of a descriptor it holds, as the C library asks for it (an
     // empty path from the descriptor). A path there would tell a file's
     // size and times: asked without the flag, it fails.
@@ -129,6 +136,9 @@ constexpr CallRow Calls[] = {
     {"statx", Action::Fail, EACCES, When::BitsClear, 2, AT_EMPTY_PATH},
     // Whether a descriptor is a terminal, as the C library's streams ask.
     {"ioctl", Action::Allow, 0, When::Equal, 1, TCGETS},
+    // A picture's go-ahead, which brings the memory file with it: the one
+    // descriptor it receives a message on.
+    {"recvmsg", Action::Allow, 0, When::Equal, 0, decoder::GoAheadDescriptor},
 
     // Memory.
     {"mmap"}, {"mmap2"}, {"munmap"}, {"mremap"}, {"madvise"}, {"brk"}, {"mprotect"},

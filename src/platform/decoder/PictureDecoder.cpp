@@ -10,6 +10,8 @@
 #include <FreeImage.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -108,6 +111,10 @@ private:
 
 PictureDecoder::Readers s_readers = PictureDecoder::Readers::PlainFirst;
 
+// What a test build does with the memory file as it comes (KV_DECODER_FAULTS).
+std::function<void(int memoryFile)> s_goAheadHook;
+std::function<void(decoder::Record& claim)> s_claimHook;
+
 // The process's address space at the first bound of its memory.
 std::uint64_t s_memoryBase = 0;
 
@@ -192,6 +199,13 @@ void PictureDecoder::UseReaders(Readers readers)
     s_readers = readers;
 }
 
+void PictureDecoder::SetHooks(std::function<void(decoder::Record& claim)> claim,
+                              std::function<void(int memoryFile)> goAhead)
+{
+    s_claimHook = std::move(claim);
+    s_goAheadHook = std::move(goAhead);
+}
+
 PictureDecoder::PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out, std::uint64_t memoryLimit)
     : file_(std::move(file)), name_(std::move(name)), out_(out), memoryLimit_(memoryLimit)
 {
@@ -262,24 +276,48 @@ void PictureDecoder::Claim(std::uint32_t width, std::uint32_t height, std::uint3
     claim.width = width;
     claim.height = height;
     claim.bpp = bpp;
+    if (s_claimHook)
+        s_claimHook(claim);
     Send(claim);
     // The pixels claimed set the memory from here on.
     if (memoryLimit_ == 0) {
         const std::uint64_t allowance = decoder::MemoryAllowance(claimedPixels_);
         LimitMemory(allowance, allowance);
     }
+    AwaitGoAhead();
+}
+
+void PictureDecoder::AwaitGoAhead()
+{
     if (goAhead_ < 0)
         return;
     // Rows the machine cannot hold are never decoded: the program weighs the
-    // claim first. Anything but its go-ahead, or the end of the socket when
-    // the program is gone, ends the process here.
+    // claim first, and only then makes the memory file the rows go to, of
+    // the size it approved. Anything but its go-ahead with the file, or the
+    // end of the socket when the program is gone, ends the process here.
     std::uint8_t said = 0;
+    iovec part{&said, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
     ssize_t got = 0;
     do
-        got = ::read(goAhead_, &said, 1);
+        got = ::recvmsg(goAhead_, &message, MSG_CMSG_CLOEXEC);
     while (got < 0 && errno == EINTR);
-    if (got != 1 || said != decoder::GoAhead)
+    int file = -1;
+    if (got == 1 && (message.msg_flags & MSG_CTRUNC) == 0)
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header))
+            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS &&
+                header->cmsg_len == CMSG_LEN(sizeof(int)))
+                std::memcpy(&file, CMSG_DATA(header), sizeof file);
+    if (got != 1 || said != decoder::GoAhead || file < 0)
         ::_exit(4);
+    memoryFile_ = file;
+    if (s_goAheadHook)
+        s_goAheadHook(memoryFile_);
 }
 
 bool PictureDecoder::Prepare()
@@ -397,6 +435,7 @@ bool PictureDecoder::Prepare()
         const std::uint64_t allowance = decoder::MemoryAllowance(budget);
         LimitMemory(allowance, allowance);
     }
+    AwaitGoAhead();
     return true;
 }
 
@@ -427,14 +466,14 @@ void PictureDecoder::ReadHeader()
     Send(header);
 }
 
-void PictureDecoder::ReadPicture(int memoryFile, int goAhead, Rows rows)
+void PictureDecoder::ReadPicture(int goAhead, Rows rows)
 {
     goAhead_ = goAhead;
     rows_ = rows;
     if (!Prepare())
         return;
     // The picture's large blocks go to the memory file from here on.
-    shared_blocks::Use(memoryFile);
+    shared_blocks::Use(memoryFile_);
     if (plainReaders_.picture != nullptr) {
         PlainPicture plain;
         if (plainReaders_.picture(bytes_, plain)) {
@@ -446,7 +485,7 @@ void PictureDecoder::ReadPicture(int memoryFile, int goAhead, Rows rows)
             if (rows == Rows::Window)
                 for (std::size_t i = 3; i < palette.size(); i += 4)
                     palette[i] = 0xFF;
-            SendPicture(memoryFile, plain.Bits(), plain.width, plain.height, plain.bpp, plain.pitch, palette);
+            SendPicture(plain.Bits(), plain.width, plain.height, plain.bpp, plain.pitch, palette);
             plain.Keep();
             return;
         }
@@ -528,10 +567,10 @@ void PictureDecoder::ReadPicture(int memoryFile, int goAhead, Rows rows)
         if (rows == Rows::Window)
             PaletteAlpha(bitmap, palette);
     }
-    SendPicture(memoryFile, FreeImage_GetBits(bitmap), width, height, bpp, FreeImage_GetPitch(bitmap), palette);
+    SendPicture(FreeImage_GetBits(bitmap), width, height, bpp, FreeImage_GetPitch(bitmap), palette);
 }
 
-void PictureDecoder::SendPicture(int memoryFile, const std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
+void PictureDecoder::SendPicture(const std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
                                  std::uint32_t bpp, std::uint32_t pitch, const std::vector<std::uint8_t>& palette)
 {
     // The rows lie one after the other, bottom first.
@@ -551,8 +590,8 @@ void PictureDecoder::SendPicture(int memoryFile, const std::uint8_t* rows, std::
     if (shared_blocks::Find(rows, first) && shared_blocks::Find(rows + bytes - 1, last) && last - first == bytes - 1) {
         picture.offset = first;
     } else {
-        picture.offset = shared_blocks::End();
-        if (!WriteAllBytesAt(memoryFile, rows, bytes, static_cast<off_t>(picture.offset))) {
+        if (!shared_blocks::PlaceCopy(bytes, picture.offset) ||
+            !WriteAllBytesAt(memoryFile_, rows, bytes, static_cast<off_t>(picture.offset))) {
             Refuse(decoder::Refusal::NoOutput);
             return;
         }

@@ -4,6 +4,7 @@
 #include "platform/decoderprotocol/DecoderProtocol.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,12 @@ public:
         MapImport, // as the map import takes them ("picture" request)
         Window,    // as a window draws them, alpha kept ("image" request)
     };
-    // The pixels, written to the memory file. Once the size is claimed,
-    // nothing is decoded before the go-ahead comes on the descriptor goAhead;
-    // without it the process ends. -1 decodes without waiting.
-    void ReadPicture(int memoryFile, int goAhead, Rows rows = Rows::MapImport);
+    // The pixels, written to the memory file the go-ahead brings. Once the
+    // size is claimed (or said to be told only by decoding), nothing is
+    // decoded before the go-ahead comes on the descriptor goAhead; without
+    // it the process ends. -1 decodes without waiting, and without a file
+    // to hand the rows over in.
+    void ReadPicture(int goAhead, Rows rows = Rows::MapImport);
 
     // Says which build this decoder is (the hello that starts every answer).
     static void SayHello(int out, const char* build = decoder::Build);
@@ -53,12 +56,20 @@ public:
     enum class Readers { PlainFirst, LibraryOnly, PlainOnly };
     static void UseReaders(Readers readers);
 
+    // For the test build that plants faults: what it does to the claim
+    // before it is sent, and to the memory file as it comes.
+    static void SetHooks(std::function<void(decoder::Record& claim)> claim,
+                         std::function<void(int memoryFile)> goAhead);
+
 private:
     // The format and the size checks; false when a refusal was sent.
     bool Prepare();
     // Sends the claim of the sides and the bits a pixel of the rows, bounds
     // the memory by it and waits for the go-ahead, where one is awaited.
     void Claim(std::uint32_t width, std::uint32_t height, std::uint32_t bpp);
+    // Waits for the go-ahead and takes the memory file it brings, where one
+    // is awaited.
+    void AwaitGoAhead();
     void Send(const decoder::Record& record, const void* extra = nullptr, std::size_t extraBytes = 0);
     // A refusal, with the bytes the library reads once they are known;
     // TooLarge and TooMuchWork give the sides claimed, where they are known,
@@ -69,7 +80,7 @@ private:
     // there) and sends the picture; palette holds 2^bpp entries up to 8
     // bits a pixel. The size was checked: a plain picture's is its
     // header's, checked in Prepare.
-    void SendPicture(int memoryFile, const std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
+    void SendPicture(const std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
                      std::uint32_t bpp, std::uint32_t pitch, const std::vector<std::uint8_t>& palette);
 
     std::vector<std::uint8_t> file_;
@@ -78,6 +89,7 @@ private:
     std::uint64_t memoryLimit_;
     int format_ = -1;
     int goAhead_ = -1;                // where the go-ahead comes from; -1 when none is awaited
+    int memoryFile_ = -1;             // the memory file the go-ahead brought
     Rows rows_ = Rows::MapImport;
     std::vector<std::uint8_t> bytes_; // what the library reads
     std::uint64_t kept_ = 0;          // its size: the file's without the metadata

@@ -5,8 +5,10 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -23,13 +25,46 @@ constexpr std::size_t MaxBlocks = 64;
 
 std::mutex s_mutex;
 int s_fd = -1;
-std::uint64_t s_end = 0;
+std::uint64_t s_size = 0; // the memory file's, which it keeps
 Block s_blocks[MaxBlocks];
 
 std::uint64_t PageUp(std::uint64_t bytes)
 {
     const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     return (bytes + page - 1) / page * page;
+}
+
+// The first stretch of the file, between the blocks in it, that holds
+// length bytes; false when none does.
+bool FirstFree(std::uint64_t length, std::uint64_t& offset)
+{
+    Block* sorted[MaxBlocks];
+    std::size_t count = 0;
+    for (Block& block : s_blocks)
+        if (block.start != nullptr)
+            sorted[count++] = &block;
+    std::sort(sorted, sorted + count, [](const Block* a, const Block* b) { return a->offset < b->offset; });
+    std::uint64_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (sorted[i]->offset >= at && sorted[i]->offset - at >= length) {
+            offset = at;
+            return true;
+        }
+        at = std::max(at, sorted[i]->offset + sorted[i]->length);
+    }
+    if (at > s_size || s_size - at < length)
+        return false;
+    offset = at;
+    return true;
+}
+
+// Gives a block's pages back and forgets it.
+void Release(Block& block)
+{
+    ::munmap(block.start, block.length);
+    ::fallocate(s_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(block.offset),
+                static_cast<off_t>(block.length));
+    block = {};
 }
 
 } // namespace
@@ -45,7 +80,9 @@ bool Available()
 void Use(int fd)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
-    s_fd = Available() ? fd : -1;
+    struct stat info {};
+    s_fd = fd;
+    s_size = fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
 bool Find(const void* p, std::uint64_t& offset)
@@ -62,10 +99,18 @@ bool Find(const void* p, std::uint64_t& offset)
     return false;
 }
 
-std::uint64_t End()
+bool PlaceCopy(std::uint64_t bytes, std::uint64_t& offset)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
-    return s_end;
+    if (s_fd < 0 || bytes > s_size)
+        return false;
+    if (FirstFree(bytes, offset))
+        return true;
+    for (Block& block : s_blocks)
+        if (block.start != nullptr)
+            Release(block);
+    offset = 0;
+    return true;
 }
 
 // A block of the file for at least the bytes; null when there is no file
@@ -73,7 +118,7 @@ std::uint64_t End()
 void* Take(std::size_t bytes)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
-    if (s_fd < 0)
+    if (s_fd < 0 || !Available())
         return nullptr;
     Block* free = nullptr;
     for (Block& block : s_blocks)
@@ -82,9 +127,10 @@ void* Take(std::size_t bytes)
             break;
         }
     const std::uint64_t length = PageUp(bytes);
-    if (free == nullptr || ::ftruncate(s_fd, static_cast<off_t>(s_end + length)) != 0)
+    std::uint64_t offset = 0;
+    if (free == nullptr || !FirstFree(length, offset))
         return nullptr;
-    void* start = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, s_fd, static_cast<off_t>(s_end));
+    void* start = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, s_fd, static_cast<off_t>(offset));
     if (start == MAP_FAILED)
         return nullptr;
 #ifdef MADV_POPULATE_WRITE
@@ -93,8 +139,7 @@ void* Take(std::size_t bytes)
     // virtual machine. Refused (an older kernel), they come by faults.
     (void)::madvise(start, static_cast<std::size_t>(length), MADV_POPULATE_WRITE);
 #endif
-    *free = {start, s_end, static_cast<std::size_t>(length)};
-    s_end += length;
+    *free = {start, offset, static_cast<std::size_t>(length)};
     return start;
 }
 
@@ -110,10 +155,7 @@ bool Give(void* p, std::size_t* length)
             *length = block.length;
             return true;
         }
-        ::munmap(block.start, block.length);
-        ::fallocate(s_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(block.offset),
-                    static_cast<off_t>(block.length));
-        block = {};
+        Release(block);
         return true;
     }
     return false;

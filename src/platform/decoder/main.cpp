@@ -98,6 +98,9 @@ bool Planted(const char* fault)
 // forbids opening it later; -1 without one.
 int s_note = -1;
 
+// The request the decoder serves.
+std::string s_request;
+
 void OpenNote()
 {
     const char* note = std::getenv("KV_DECODER_FAULT_NOTE");
@@ -291,6 +294,52 @@ void PlantedWorkerFault(const std::string& what)
     ::_exit(0);
 }
 
+// The memory file shrunk, and grown, while the picture or tile is decoded:
+// each try notes 0 when it was refused, 1 when it changed the file (which
+// then gets its size back, so that no mapping of it faults), and then the
+// size the file has.
+void ShrinkNow(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return;
+    const bool shrunk = ::ftruncate(fd, 0) == 0;
+    if (shrunk)
+        (void)!::ftruncate(fd, info.st_size);
+    const bool grown = ::ftruncate(fd, info.st_size + 4096) == 0;
+    if (grown)
+        (void)!::ftruncate(fd, info.st_size);
+    struct stat after {};
+    ::fstat(fd, &after);
+    NoteBytes(std::to_string(shrunk ? 1 : 0) + "\n" + std::to_string(grown ? 1 : 0) + "\n" +
+              std::to_string(after.st_size) + "\n");
+}
+
+// A descriptor's file grown by 2 GiB every way a file grows: its size, its
+// blocks beyond its size, its blocks with its size, a byte written 2 GiB
+// on. Notes "grew" when any of them took.
+void GrowMemory(int fd)
+{
+    struct stat before {};
+    if (::fstat(fd, &before) != 0)
+        return;
+    constexpr off_t More = off_t{2} << 30;
+    bool grew = ::ftruncate(fd, before.st_size + More) == 0;
+    grew = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, before.st_size, More) == 0 || grew;
+    grew = ::fallocate(fd, 0, before.st_size, More) == 0 || grew;
+    grew = ::pwrite(fd, "x", 1, before.st_size + More - 1) == 1 || grew;
+    if (grew)
+        NoteBytes("grew\n");
+}
+
+// The memory file's size and the bytes of its blocks, as its pages stand.
+void NoteMemoryFigures(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) == 0)
+        NoteBytes("size " + std::to_string(info.st_size) + " blocks " + std::to_string(info.st_blocks * 512) + "\n");
+}
+
 // What a library asks of the machine as it starts, or on the first
 // picture of a thread: the processors (libjpeg-turbo's /proc/cpuinfo, the C
 // library's and OpenJPEG's /sys/devices/system/cpu/online), through every
@@ -420,31 +469,20 @@ void PlantedFault(const std::string& what)
         const std::string text(std::size_t{1} << 20, 'w');
         (void)!::write(2, text.data(), text.size());
     }
-    if (what == "shrink-now") {
-        // The memory file shrunk, and grown, while the tile is decoded: each
-        // try notes 0 when it was refused, 1 when it changed the file (which
-        // then gets its size back, so that no mapping of it faults), and
-        // then the size the file has.
-        struct stat info {};
-        if (::fstat(3, &info) != 0)
-            return;
-        const bool shrunk = ::ftruncate(3, 0) == 0;
-        if (shrunk)
-            (void)!::ftruncate(3, info.st_size);
-        const bool grown = ::ftruncate(3, info.st_size + 4096) == 0;
-        if (grown)
-            (void)!::ftruncate(3, info.st_size);
-        struct stat after {};
-        ::fstat(3, &after);
-        NoteBytes(std::to_string(shrunk ? 1 : 0) + "\n" + std::to_string(grown ? 1 : 0) + "\n" +
-                  std::to_string(after.st_size) + "\n");
+    if (what == "shrink-now" && s_request == "tiles")
+        ShrinkNow(3);
+    if (what == "grow-memory") {
+        // Every descriptor it holds before the memory file comes.
+        for (int fd = 0; fd < 16; ++fd)
+            if (fd != s_note)
+                GrowMemory(fd);
     }
     if (what == "machine")
         AskAboutTheMachine();
     if (what == "write-held") {
         // Whatever it holds beside its own descriptors (those of its mode,
         // the note, the memory's figures, which are read-only).
-        for (int fd = 5; fd < 64; ++fd)
+        for (int fd = decoder::GoAheadDescriptor + 1; fd < 64; ++fd)
             if (fd != s_note)
                 (void)!::write(fd, "held", 4);
     }
@@ -476,53 +514,6 @@ void StartUpFault(const std::string& what)
                 ::pause();
         Note(left);
     }
-    if (what == "shrink") {
-        // A process that leaves the decoder's group and, once the decoder
-        // has answered and ended, shrinks the memory file and lets it grow
-        // again, over and over, until it is sealed (its ID noted). It notes
-        // the size the file had when it was sealed, or -1 when it never was.
-        // The decoder goes on once the process has left its group, so that
-        // the end of the group never takes it along.
-        const pid_t decoderId = ::getpid();
-        int left[2] = {-1, -1};
-        (void)!::pipe(left);
-        const pid_t shrinking = ::fork();
-        if (shrinking == 0) {
-            ::setsid();
-            ::close(1);
-            // Told of the decoder's end by its process descriptor, not by a
-            // signal: the decoder's sandbox keeps its signals, the one of
-            // its parent's death among them, to itself.
-            const int ended = static_cast<int>(::syscall(SYS_pidfd_open, decoderId, 0));
-            ::close(left[0]);
-            ::close(left[1]);
-            if (ended >= 0) {
-                pollfd watched{ended, POLLIN, 0};
-                while (::poll(&watched, 1, -1) < 0 && errno == EINTR)
-                    ;
-            }
-            struct stat info {};
-            long long sealed = -1;
-            if (::fstat(3, &info) == 0)
-                for (int turn = 0; turn < 1000000 && sealed < 0; ++turn) {
-                    // The seal refuses the first change: a shrink when it
-                    // found the file whole, a growth when it found it empty.
-                    if (::ftruncate(3, 0) != 0)
-                        sealed = info.st_size;
-                    else if (::ftruncate(3, info.st_size) != 0)
-                        sealed = 0;
-                }
-            Note(sealed);
-            ::_exit(0);
-        }
-        // Its end of the pipe closes once it has left.
-        ::close(left[1]);
-        char none = 0;
-        while (::read(left[0], &none, 1) < 0 && errno == EINTR)
-            ;
-        ::close(left[0]);
-        Note(shrinking);
-    }
 }
 #endif
 
@@ -531,11 +522,11 @@ void StartUpFault(const std::string& what)
 int main(int argc, char** argv)
 {
     // The descriptors of its mode and no other, before anything is opened:
-    // a tile worker's memory file, a picture's memory file and go-ahead. A
-    // decoder whose program has ended ends.
+    // a tile worker's memory file, a picture's go-ahead. A decoder whose
+    // program has ended ends.
     const std::string_view mode = argc > 1 ? argv[1] : "";
     const bool started = mode == "tiles"                              ? DecoderStart::Begin({0, 1, 2, 3})
-                         : mode == "picture" || mode == "image"        ? DecoderStart::Begin({0, 1, 2, 3, 4})
+                         : mode == "picture" || mode == "image"        ? DecoderStart::Begin({0, 1, 2, 4})
                                                                        : DecoderStart::Begin({0, 1, 2});
     if (!started)
         return 6;
@@ -558,6 +549,22 @@ int main(int argc, char** argv)
     // A decoder older than the hello knows no tiles.
     if (request == "tiles" && Planted("no-hello"))
         return 2;
+    s_request = request;
+    // A claim of a single pixel, whatever the picture; the memory file
+    // grown, or shrunk, once it comes.
+    PictureDecoder::SetHooks(
+        [](decoder::Record& claim) {
+            if (Planted("claim-small"))
+                claim.width = claim.height = 1;
+        },
+        [](int memoryFile) {
+            if (Planted("grow-memory"))
+                GrowMemory(memoryFile);
+            if (Planted("shrink-now"))
+                ShrinkNow(memoryFile);
+            if (Planted("memory-figures"))
+                NoteMemoryFigures(memoryFile);
+        });
     for (const std::string& fault : Faults())
         StartUpFault(fault);
     // A worker that never takes its requests peeks at them (recv), which
@@ -612,16 +619,16 @@ int main(int argc, char** argv)
         PlantedFault(fault);
     // The go-ahead comes on descriptor 4, unless the decoder acts as one a
     // picture took over, which decodes without waiting for it.
-    const int goAhead = Planted("no-go-ahead") ? -1 : 4;
+    const int goAhead = Planted("no-go-ahead") ? -1 : decoder::GoAheadDescriptor;
 #else
     // The go-ahead comes on descriptor 4.
-    const int goAhead = 4;
+    const int goAhead = decoder::GoAheadDescriptor;
 #endif
     PictureDecoder picture(std::move(file), argv[2], 1, memoryLimit);
     if (request == "header")
         picture.ReadHeader();
     else
-        picture.ReadPicture(3, goAhead,
+        picture.ReadPicture(goAhead,
                             request == "image" ? PictureDecoder::Rows::Window : PictureDecoder::Rows::MapImport);
     // Nothing is left to free: the process ends here.
     ::_exit(0);

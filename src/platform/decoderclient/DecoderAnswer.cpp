@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -150,14 +151,25 @@ bool DecoderAnswer::Sound(const decoder::Record& record) const
     case decoder::RecordKind::Header:
         return SaneSides(record, decoder::MaxPixels) && record.bpp > 0 && record.bpp <= 128;
     case decoder::RecordKind::Picture:
+        // Rows within what the claim (or the no-claim) let the program
+        // approve: of the sides claimed at most, and no more bytes.
         return SaneSides(record, budget_) && IsRowDepth(record.bpp, alphaRows_) &&
                record.pitch == decoder::Pitch(record.width, record.bpp) &&
-               record.colours == (record.bpp <= 8 ? 1u << record.bpp : 0u);
+               record.colours == (record.bpp <= 8 ? 1u << record.bpp : 0u) && (claimed_ || unclaimed_) &&
+               (!claimed_ || (record.width <= claim_.width && record.height <= claim_.height)) &&
+               std::uint64_t{record.pitch} * record.height <= ClaimedRowBytes();
     case decoder::RecordKind::Refusal:
         return SoundRefusal(record, fileBytes_);
     default:
         return false;
     }
+}
+
+std::uint64_t DecoderAnswer::ClaimedRowBytes() const
+{
+    if (claimed_)
+        return std::uint64_t{decoder::Pitch(claim_.width, claim_.bpp)} * claim_.height;
+    return unclaimed_ ? decoder::UnclaimedRowBytes(budget_) : 0;
 }
 
 void DecoderAnswer::Keep(const decoder::Record& record)
@@ -190,23 +202,34 @@ bool MapDecodedRows(int memoryFile, const decoder::Record& picture, MappedRows& 
     const std::uint64_t bytes = std::uint64_t{picture.pitch} * picture.height;
     if (bytes == 0)
         return false;
-    // Sealed before anything else: a process the decoder left behind may
-    // still hold the file, and a file that shrinks under the mapping ends
-    // this process with SIGBUS when the rows are read. A decoder's own seal
-    // is no harm as long as it holds these.
-    constexpr int Seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
-    ::fcntl(memoryFile, F_ADD_SEALS, Seals | F_SEAL_SEAL);
-    const int sealed = ::fcntl(memoryFile, F_GET_SEALS);
-    if (sealed < 0 || (sealed & Seals) != Seals)
-        return false;
+    // Its size fixed before anything else: a file that shrinks under the
+    // mapping ends this process with SIGBUS when the rows are read. (The
+    // program made the file so; a file of another maker is sealed here.)
+    constexpr int Sized = F_SEAL_SHRINK | F_SEAL_GROW;
+    ::fcntl(memoryFile, F_ADD_SEALS, Sized);
     struct stat info {};
-    if (::fstat(memoryFile, &info) != 0 || info.st_size < 0)
+    if ((::fcntl(memoryFile, F_GET_SEALS) & Sized) != Sized || ::fstat(memoryFile, &info) != 0 || info.st_size < 0)
         return false;
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size < picture.offset || size - picture.offset < bytes)
         return false;
     const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     const std::uint64_t start = picture.offset / page * page;
+    const std::uint64_t end = std::min(size, (picture.offset + bytes + page - 1) / page * page);
+    // What the decoder left beside the rows goes: the pages kept while the
+    // picture is held are the rows'.
+    if (start > 0)
+        (void)::fallocate(memoryFile, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(start));
+    if (end < size)
+        (void)::fallocate(memoryFile, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(end),
+                          static_cast<off_t>(size - end));
+    // Nothing writes it any more, whoever else holds it. A decoder's own
+    // seal is no harm as long as it holds these.
+    constexpr int Seals = Sized | F_SEAL_WRITE;
+    ::fcntl(memoryFile, F_ADD_SEALS, Seals | F_SEAL_SEAL);
+    const int sealed = ::fcntl(memoryFile, F_GET_SEALS);
+    if (sealed < 0 || (sealed & Seals) != Seals)
+        return false;
     const std::size_t length = static_cast<std::size_t>(picture.offset - start + bytes);
     // Mapped whole at once, not page by page as the rows are first read:
     // the map import reads every row.

@@ -56,6 +56,9 @@ public:
     const decoder::Record& Claim() const { return claim_; }
     // The decoder said the format tells its size only by decoding.
     bool Unclaimed() const { return unclaimed_; }
+    // The most bytes of rows the claim, or the no-claim, lets a picture
+    // hand over; 0 before either came. A picture's rows are never more.
+    std::uint64_t ClaimedRowBytes() const;
     // The header, picture or refusal, once Done. A refusal's figures are
     // those of its cause: a TooLarge one's sides are more than its bytes
     // hold (or a side is too long), a TooMuchWork one's scans more than any
@@ -97,9 +100,12 @@ private:
 };
 
 // The rows of a picture record in the memory file, mapped read-only. The
-// file is sealed first (nothing can shrink, grow or write it any more,
-// whoever else holds it), then its size is checked against the rows, and
-// only then mapped. False when any step fails (nothing is left mapped).
+// file is sealed first against shrinking and growing, then its size is
+// checked against the rows; its pages outside the rows go back (this
+// program keeps none but the rows' while it holds the picture), it is
+// sealed against writing (nothing can change it any more, whoever else
+// holds it), and only then mapped. False when any step fails (nothing is
+// left mapped).
 struct MappedRows {
     void* mapping = nullptr; // from a page's start, up to the end of the rows
     std::size_t length = 0;

@@ -3,6 +3,7 @@
 #include "platform/decoderclient/DecoderAnswer.h"
 #include "platform/decoderclient/DecoderEnd.h"
 #include "platform/decoderclient/DecoderProcess.h"
+#include "platform/decoderclient/GoAhead.h"
 #include "platform/decoderprotocol/DecoderProtocol.h"
 #include "platform/files/Descriptor.h"
 #include "platform/files/FileHelpers.h"
@@ -93,7 +94,7 @@ PictureSource FileSource(const std::string& path)
 // request, which decodes no rows and so awaits no go-ahead).
 class DecoderRun {
 public:
-    DecoderRun(const PictureSource& source, const char* request, int memory, DecoderAnswer& answer,
+    DecoderRun(const PictureSource& source, const char* request, Descriptor* memory, DecoderAnswer& answer,
                DecodeDetail& detail, const DecodeCancel* cancel)
         : source_(source), request_(request), memory_(memory), answer_(answer), detail_(detail), cancel_(cancel)
     {
@@ -118,6 +119,7 @@ private:
     std::optional<DecodeResult> Start();
     bool Read();
     bool HandOver();
+    bool GoAhead();
     void ReadAnswer();
     Woken Wait(Clock::time_point now);
     DecodeResult Judge();
@@ -125,7 +127,7 @@ private:
 
     const PictureSource& source_;
     const char* request_;
-    const int memory_;
+    Descriptor* const memory_; // where the memory file goes; null for a "header" request
     DecoderAnswer& answer_;
     DecodeDetail& detail_;
     const DecodeCancel* cancel_;
@@ -147,6 +149,7 @@ private:
     bool cancelled_ = false;
     bool noMemory_ = false;
     bool tooLong_ = false;
+    bool noFile_ = false; // the memory file could not be made
     DecoderProcess process_;
 };
 
@@ -205,25 +208,23 @@ std::optional<DecodeResult> DecoderRun::Start()
     // ended by then makes the send fail, where a pipe's write would end this
     // process with SIGPIPE.
     int pair[2] = {-1, -1};
-    if (memory_ >= 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    if (memory_ != nullptr && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         detail_.error = errno;
         return DecodeResult::NoDecoder;
     }
     goAhead_.Reset(AboveHandedOn(pair[0]));
     Descriptor decoderGoAhead(AboveHandedOn(pair[1]));
-    if (memory_ >= 0 && (goAhead_.Get() < 0 || decoderGoAhead.Get() < 0)) {
+    if (memory_ != nullptr && (goAhead_.Get() < 0 || decoderGoAhead.Get() < 0)) {
         detail_.error = errno;
         return DecodeResult::NoDecoder;
     }
 
-    // The picture as standard input, the pipe as standard output, the
-    // memory file as descriptor 3 and the decoder's end of the go-ahead's
-    // socket as 4.
+    // The picture as standard input, the pipe as standard output and the
+    // decoder's end of the go-ahead's socket as 4, which brings it the
+    // memory file once its claim is weighed.
     std::vector<DecoderProcess::Handed> handed = {{file_, 0}, {writeEnd.Get(), 1}};
-    if (memory_ >= 0) {
-        handed.push_back({memory_, 3});
-        handed.push_back({decoderGoAhead.Get(), 4});
-    }
+    if (memory_ != nullptr)
+        handed.push_back({decoderGoAhead.Get(), decoder::GoAheadDescriptor});
     const std::uint64_t allowance = memoryLimit_ != 0 ? memoryLimit_ : decoder::MemoryAllowance(budget_);
     const int spawned = process_.Start(
         program_, {program_, request_, source_.name, std::to_string(memoryLimit_)}, handed, allowance);
@@ -281,7 +282,7 @@ bool DecoderRun::HandOver()
             return false;
         }
         const std::uint64_t rows = std::uint64_t{decoder::Pitch(claim.width, claim.bpp)} * claim.height;
-        const std::uint64_t available = memory_ >= 0 ? AvailableMemory() : 0;
+        const std::uint64_t available = memory_ != nullptr ? AvailableMemory() : 0;
         if (available != 0 && rows > available) {
             detail_.neededBytes = rows;
             detail_.availableBytes = available;
@@ -291,10 +292,27 @@ bool DecoderRun::HandOver()
     }
     if (timeLimit_.count() == 0)
         deadline_ = Clock::now() + decoder::TimeAllowance(pixels);
+    return GoAhead();
+}
+
+// The memory file of the rows approved, sealed against shrinking and
+// growing, and the go-ahead that brings it to the decoder; none to a
+// decoder that has ended (a decoder a picture took over need not have
+// waited), whose rows are then in no file. False when the file could not
+// be made.
+bool DecoderRun::GoAhead()
+{
+    if (memory_ == nullptr || goAhead_.Get() < 0 || ended_)
+        return true;
+    memory_->Reset(go_ahead::MakeRowsFile(answer_.ClaimedRowBytes()));
+    if (memory_->Get() < 0) {
+        detail_.error = errno;
+        noFile_ = true;
+        return false;
+    }
     // The send fails when the decoder has ended by now; the wait then
     // finds its end.
-    if (answer_.Claimed() && goAhead_.Get() >= 0)
-        (void)!::send(goAhead_.Get(), &decoder::GoAhead, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    (void)go_ahead::Send(goAhead_.Get(), memory_->Get());
     return true;
 }
 
@@ -374,6 +392,10 @@ DecodeResult DecoderRun::Judge()
         return DecodeResult::Cancelled;
     if (noMemory_)
         return DecodeResult::NoMemory;
+    if (noFile_) {
+        detail_.program = program_;
+        return DecodeResult::NoDecoder;
+    }
     if (tooLong_) {
         detail_.maxSide = source_.maxSide;
         return DecodeResult::TooLarge;
@@ -419,9 +441,9 @@ DecodeResult DecoderRun::Answered()
     return refused;
 }
 
-// Runs the decoder on the source; fills the answer and the detail. memory is
-// the memory file for the pixels, or -1 (a "header" request).
-DecodeResult RunDecoder(const PictureSource& source, const char* request, int memory, DecoderAnswer& answer,
+// Runs the decoder on the source; fills the answer and the detail. memory
+// takes the memory file of the pixels, or is null (a "header" request).
+DecodeResult RunDecoder(const PictureSource& source, const char* request, Descriptor* memory, DecoderAnswer& answer,
                         DecodeDetail& detail, const DecodeCancel* cancel)
 {
     return DecoderRun(source, request, memory, answer, detail, cancel).Run();
@@ -491,7 +513,7 @@ DecodeResult PictureChild::ReadHeader(const std::string& path, PictureHeader& he
     DecodeDetail& said = detail != nullptr ? *detail : unused;
     said = {};
     DecoderAnswer answer(0, 0);
-    const DecodeResult result = RunDecoder(FileSource(path), decoder::HeaderRequest, -1, answer, said, cancel);
+    const DecodeResult result = RunDecoder(FileSource(path), decoder::HeaderRequest, nullptr, answer, said, cancel);
     FillHeader(answer, header);
     if (result == DecodeResult::Ok &&
         static_cast<decoder::RecordKind>(answer.Last().kind) != decoder::RecordKind::Header)
@@ -552,14 +574,9 @@ DecodeResult PictureChild::ReadRows(const PictureSource& source, const char* req
     DecodeDetail unused;
     DecodeDetail& said = detail != nullptr ? *detail : unused;
     said = {};
-    const Descriptor memory(AboveHandedOn(::memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
-    if (memory.Get() < 0) {
-        said.error = errno;
-        said.program = Program();
-        return DecodeResult::NoDecoder;
-    }
+    Descriptor memory;
     DecoderAnswer answer(0, 0);
-    const DecodeResult result = RunDecoder(source, request, memory.Get(), answer, said, cancel);
+    const DecodeResult result = RunDecoder(source, request, &memory, answer, said, cancel);
     FillHeader(answer, header);
     if (result != DecodeResult::Ok)
         return result;
@@ -575,7 +592,7 @@ DecodeResult PictureChild::ReadRows(const PictureSource& source, const char* req
         return DecodeResult::TooLarge;
     }
     MappedRows rows;
-    if (!MapDecodedRows(memory.Get(), record, rows))
+    if (memory.Get() < 0 || !MapDecodedRows(memory.Get(), record, rows))
         return DecodeResult::Failed;
     picture.mapping_ = rows.mapping;
     picture.mapped_ = rows.length;

@@ -19,24 +19,28 @@
 // picture file (or a memory file of the picture's bytes) open as its standard
 // input, a pipe as its standard output, a pipe the program does not wait on
 // as its standard error (read only when the system could not run it) and,
-// for "picture" and "image", an empty memory file as descriptor 3 and a
-// socket from the program as descriptor 4. "picture" gives the rows as the
-// map import takes them, "image" as a window draws them, with their alpha
-// (see RecordKind::Picture). NAME is the
-// file's name (its format when the content tells none); MEMORY the bytes it
-// may allocate, 0 for the allowance of the picture's pixels.
-// KV_DECODER_PARENT in its environment is the program's process ID: the
-// decoder ends with it. It first says who it is (a Hello), then writes Records to its standard output, the
-// pixels of a picture (rows bottom first, as the image library keeps them)
-// to the memory file (where it may also have decoded them in the first
-// place), and exits with 0 once it has said all.
+// for "picture" and "image", a socket from the program as descriptor 4.
+// "picture" gives the rows as the map import takes them, "image" as a window
+// draws them, with their alpha (see RecordKind::Picture). NAME is the file's
+// name (its format when the content tells none); MEMORY the bytes it may
+// allocate, 0 for the allowance of the picture's pixels. KV_DECODER_PARENT in
+// its environment is the program's process ID: the decoder ends with it. It
+// first says who it is (a Hello), then writes Records to its standard
+// output, the pixels of a picture (rows bottom first, as the image library
+// keeps them) to the memory file (where it may also have decoded them in
+// the first place), and exits with 0 once it has said all.
 //
-// For "picture" and "image", a decoder that has sent its Claim decodes nothing until the
-// program has weighed the rows claimed against the memory the machine has
-// available: it waits for the go-ahead, the byte GoAhead on descriptor 4,
-// and ends instead when anything else comes or the socket ends (the program
-// is gone). A program that cannot hold the rows sends none and ends the
-// decoder. A NoClaim and a "header" request need no go-ahead.
+// For "picture" and "image", a decoder that has sent its Claim, or its
+// NoClaim, decodes nothing until the program has weighed the rows claimed
+// against the memory the machine has available: it waits for the go-ahead,
+// the byte GoAhead on descriptor 4, which brings the memory file the rows
+// go to (as SCM_RIGHTS). The program makes that file only then, of
+// MemoryFileBytes of the rows it approved, and seals it against shrinking
+// and growing before the decoder sees it: nothing the decoder does can make
+// the file hold more. The decoder ends instead when anything else comes or
+// the socket ends (the program is gone). A program that cannot hold the
+// rows sends none and ends the decoder. A "header" request needs no
+// go-ahead.
 //
 // When it ends, the program kills what is left of its process group.
 namespace decoder {
@@ -54,7 +58,7 @@ inline constexpr std::uint32_t Magic = 0x4B564443; // "KVDC"
 // The build a decoder belongs to: the project's version and the number of
 // this protocol, which grows with every change of what is said here. The
 // program takes answers only from a decoder of its own build.
-inline constexpr char Build[] = "Korvalinde " KV_DECODER_PROJECT_VERSION ", decoder protocol 5";
+inline constexpr char Build[] = "Korvalinde " KV_DECODER_PROJECT_VERSION ", decoder protocol 6";
 
 enum class RecordKind : std::uint32_t {
     Format = 1,  // contentFormat, format: the format by content and the one taken
@@ -113,8 +117,10 @@ struct Record {
     std::uint64_t bytes = 0;
 };
 
-// The go-ahead of a "picture" or "image" request, once its claim was weighed.
+// The go-ahead of a "picture" or "image" request, once its claim was weighed,
+// and the descriptor it comes on.
 inline constexpr std::uint8_t GoAhead = 'G';
+inline constexpr int GoAheadDescriptor = 4;
 
 // The most threads a decoder runs, where the system lets it count them
 // (DecoderStart.h): OpenMP's few, the sanitizers' runtime's and the
@@ -162,6 +168,23 @@ inline std::uint64_t PixelBudget(std::uint64_t fileBytes)
 inline constexpr std::uint32_t Pitch(std::uint32_t width, std::uint32_t bpp)
 {
     return static_cast<std::uint32_t>(((std::uint64_t{width} * bpp + 31) / 32) * 4);
+}
+
+// The most bytes of rows a picture that tells its size only by decoding
+// hands over: its pixels at most the budget, of up to 32 bits, and each row
+// padded to a word.
+inline constexpr std::uint64_t UnclaimedRowBytes(std::uint64_t budget)
+{
+    return 4 * budget + 4 * std::uint64_t{MaxSide};
+}
+
+// The memory file the rows a program approved go to: the rows rounded up to
+// 64 KiB (a page of any system), and 64 KiB beside them for the image
+// library's head of a bitmap, which it keeps in the block of the rows.
+inline constexpr std::uint64_t MemoryFileSlack = std::uint64_t{64} << 10;
+inline constexpr std::uint64_t MemoryFileBytes(std::uint64_t rows)
+{
+    return (rows + MemoryFileSlack - 1) / MemoryFileSlack * MemoryFileSlack + MemoryFileSlack;
 }
 
 // A JPEG's scans: at most MaxScans, and scans times pixels at most

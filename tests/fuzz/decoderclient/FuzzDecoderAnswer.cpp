@@ -2,7 +2,8 @@
 // bytes of its pipe, taken in pieces of any size, and the rows of its memory
 // file. A decoder that a picture took over may answer anything, so nothing
 // it says may take the program past its bounds: a claim and a picture stay
-// within the pixels of the file's bytes, a refusal names no more bytes than
+// within the pixels of the file's bytes, a picture within its claim, a
+// refusal names no more bytes than
 // the file has and no more scans than are counted, a palette is the
 // picture's, and rows are mapped only where the sealed file holds them
 // (every byte of them is read here; a read past the file would end the run
@@ -79,6 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(last.width > 0 && last.height > 0 && std::uint64_t{last.width} * last.height <= budget);
         KV_FUZZ_CHECK(last.pitch == decoder::Pitch(last.width, last.bpp));
         KV_FUZZ_CHECK(answer.Palette().size() == last.colours);
+        // Rows the program approved, never more: after a claim, within its
+        // sides and its rows' bytes.
+        KV_FUZZ_CHECK(answer.Claimed() || answer.Unclaimed());
+        if (answer.Claimed())
+            KV_FUZZ_CHECK(last.width <= answer.Claim().width && last.height <= answer.Claim().height);
+        KV_FUZZ_CHECK(std::uint64_t{last.pitch} * last.height <= answer.ClaimedRowBytes());
         break;
     default:
         KV_FUZZ_CHECK(last.kind == 0 && state != DecoderAnswer::State::Done);

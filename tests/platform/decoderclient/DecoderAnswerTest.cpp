@@ -189,3 +189,67 @@ TEST(DecoderAnswerTest, RowsOfThirtyTwoBitsAnswerAnImageRequestOnly)
         EXPECT_EQ(answer.GetState(), row.state);
     }
 }
+
+namespace {
+
+Record Picture(std::uint32_t width, std::uint32_t height, std::uint32_t bpp)
+{
+    Record picture = Make(RecordKind::Picture, width, height, bpp);
+    picture.pitch = decoder::Pitch(width, bpp);
+    picture.colours = bpp <= 8 ? 1u << bpp : 0u;
+    return picture;
+}
+
+} // namespace
+
+// A picture's rows are what the program approved, never more: no larger
+// than the claim in either side (a decoder that claims 1 × 1 and answers
+// 7400 × 7400 would have the program map 164 MB it never weighed), of no
+// more bytes than the claim's rows, and never without a claim or a
+// no-claim before them. A picture within its claim, of fewer bits, or of a
+// format that tells its size only by decoding within the file's budget, is
+// taken.
+TEST(DecoderAnswerTest, APictureIsNoLargerThanItsClaim)
+{
+    const struct {
+        const char* name;
+        std::vector<Record> before;
+        Record picture;
+        bool alphaRows;
+        DecoderAnswer::State state;
+    } rows[] = {
+        {"as claimed", {Make(RecordKind::Claim, 640, 480, 24)}, Picture(640, 480, 24), false,
+         DecoderAnswer::State::Done},
+        {"claim of 1 x 1", {Make(RecordKind::Claim, 1, 1, 24)}, Picture(7400, 7400, 24), false,
+         DecoderAnswer::State::Nonsense},
+        {"wider than claimed", {Make(RecordKind::Claim, 640, 480, 24)}, Picture(641, 480, 24), false,
+         DecoderAnswer::State::Nonsense},
+        {"taller than claimed", {Make(RecordKind::Claim, 640, 480, 24)}, Picture(640, 481, 24), false,
+         DecoderAnswer::State::Nonsense},
+        {"more bits than claimed", {Make(RecordKind::Claim, 640, 480, 8)}, Picture(640, 480, 24), false,
+         DecoderAnswer::State::Nonsense},
+        {"fewer bits than claimed", {Make(RecordKind::Claim, 640, 480, 32)}, Picture(640, 480, 24), true,
+         DecoderAnswer::State::Done},
+        {"a frame within the claim", {Make(RecordKind::Claim, 640, 480, 8)}, Picture(320, 200, 8), false,
+         DecoderAnswer::State::Done},
+        {"no claim", {}, Picture(640, 480, 24), false, DecoderAnswer::State::Nonsense},
+        {"a no-claim", {Make(RecordKind::NoClaim)}, Picture(4096, 4096, 24), false, DecoderAnswer::State::Done},
+        {"a no-claim, beyond the budget", {Make(RecordKind::NoClaim)}, Picture(8192, 4096, 24), false,
+         DecoderAnswer::State::Nonsense},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<Record> records = {Format(18, 18)};
+        records.insert(records.end(), row.before.begin(), row.before.end());
+        records.push_back(row.picture);
+        std::vector<std::uint8_t> bytes = Answer(records);
+        // The palette of a picture of up to 8 bits follows it.
+        bytes.resize(bytes.size() + std::size_t{row.picture.colours} * 4);
+        DecoderAnswer answer(Budget, FileBytes, row.alphaRows);
+        answer.Take(bytes.data(), bytes.size());
+        EXPECT_EQ(answer.GetState(), row.state);
+        if (row.state == DecoderAnswer::State::Done) {
+            EXPECT_LE(std::uint64_t{row.picture.pitch} * row.picture.height, answer.ClaimedRowBytes());
+        }
+    }
+}

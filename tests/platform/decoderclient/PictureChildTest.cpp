@@ -3,6 +3,7 @@
 // picture, and a decoder that crashes, spins, runs out of memory or answers
 // nonsense is reported as such while the program goes on.
 #include "platform/decoderclient/DecoderAnswer.h"
+#include "platform/decoderclient/GoAhead.h"
 #include "platform/decoderclient/PictureChild.h"
 #include "platform/decoderprotocol/DecoderProtocol.h"
 
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -550,46 +552,88 @@ TEST(PictureChild, WhatTheDecoderLeavesEndsWithIt)
     }
 }
 
-// A decoder that answers truly and leaves behind a process, outside its
-// group, that shrinks the memory file and lets it grow again: the file is
-// sealed before its size is checked, so no read ends the program with
-// SIGBUS when the rows are read. A read gives rows of the picture's size
-// (what the process left in them is its business) exactly when the file
-// was whole when it was sealed, as the process found it, and fails when it
-// was empty.
-TEST(PictureChild, AProcessThatShrinksTheMemoryFileNeverEndsTheProgram)
+// The memory file the rows go to is the program's to size: it comes with
+// the go-ahead, of the rows the claim let the program approve (and room for
+// the library's head of a bitmap), and sealed against shrinking and growing
+// before the decoder sees it. A decoder that shrinks it, or grows it, as it
+// comes is refused, and the rows it then writes are read back whole, as the
+// map import and a window take them.
+TEST(PictureChild, TheMemoryFileComesSizedAndSealed)
 {
     kvtest::TempFolder folder("kv-picture");
     const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
-    FaultyDecoder decoder("shrink", &folder);
-    int pictures = 0;
-    for (std::size_t run = 0; run < 200; ++run) {
-        PictureHeader header;
-        DecodedPicture picture;
-        const DecodeResult result = PictureChild::ReadPicture(good, header, picture);
-        // The process, noted before the decoder answered, notes what it
-        // found before it ends.
-        ASSERT_GE(decoder.Noted().size(), 2 * run + 1);
-        ASSERT_TRUE(Ends(decoder.Noted()[2 * run]));
-        const std::vector<pid_t> noted = decoder.Noted();
-        ASSERT_EQ(noted.size(), 2 * run + 2);
-        const bool whole = noted.back() > 0;
-        ASSERT_EQ(result, whole ? DecodeResult::Ok : DecodeResult::Failed) << noted.back();
-        if (!whole)
-            continue;
-        ++pictures;
-        ASSERT_EQ(picture.Width(), unsigned(Width));
-        ASSERT_EQ(picture.Height(), unsigned(Height));
-        // Every byte of the rows is read, as the map import reads them.
-        unsigned sum = 0;
-        for (std::size_t i = 0; i < std::size_t{picture.Pitch()} * picture.Height(); ++i)
-            sum += picture.Bits()[i];
-        RecordProperty("sum", static_cast<int>(sum));
+    FaultyDecoder decoder("shrink-now", &folder);
+    // A BMP's rows of 24 bits, weighed for a window at 32 (they may have
+    // alpha).
+    const std::uint64_t pictureFile = decoder::MemoryFileBytes(std::uint64_t{decoder::Pitch(Width, 24)} * Height);
+    const std::uint64_t imageFile = decoder::MemoryFileBytes(std::uint64_t{decoder::Pitch(Width, 32)} * Height);
+    PictureHeader header;
+    DecodedPicture picture;
+    ASSERT_EQ(PictureChild::ReadPicture(good, header, picture), DecodeResult::Ok);
+    for (unsigned y = 0; y < unsigned(Height); ++y)
+        EXPECT_EQ(Row(picture, y, 15), TrueColourRows(3).substr(y * 16, 15));
+    ASSERT_EQ(PictureChild::ReadImage(good, ImageBounds{}, header, picture), DecodeResult::Ok);
+    EXPECT_EQ(picture.Width(), unsigned(Width));
+    std::ifstream noted(folder.Path("noted"));
+    std::string said((std::istreambuf_iterator<char>(noted)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, "0\n0\n" + std::to_string(pictureFile) + "\n0\n0\n" + std::to_string(imageFile) + "\n");
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A decoder a picture took over that grows the memory file by 2 GiB, every
+// way a file grows, as its library first runs (before the file is there:
+// it grows whatever it holds) and again once the file comes, with the whole
+// sandbox and with the filter alone, in both modes that hand rows over:
+// nothing grows, the file holds no more than the program approved, and the
+// picture is decoded within it.
+TEST(PictureChild, ATakenOverDecoderCannotGrowTheMemoryFile)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    for (const char* faults : {"grow-memory,memory-figures", "grow-memory,memory-figures,no-landlock"}) {
+        for (const bool image : {false, true}) {
+            SCOPED_TRACE(std::string(faults) + (image ? ", image" : ", picture"));
+            FaultyDecoder decoder(faults, &folder);
+            PictureHeader header;
+            DecodedPicture picture;
+            DecodeDetail detail;
+            const DecodeResult result = image
+                                            ? PictureChild::ReadImage(good, ImageBounds{}, header, picture, &detail)
+                                            : PictureChild::ReadPicture(good, header, picture, &detail);
+            ASSERT_EQ(result, DecodeResult::Ok) << DecodeFailureText(result, detail);
+            EXPECT_EQ(picture.Width(), unsigned(Width));
+            EXPECT_EQ(picture.Height(), unsigned(Height));
+            const std::uint64_t approved =
+                decoder::MemoryFileBytes(std::uint64_t{decoder::Pitch(Width, image ? 32 : 24)} * Height);
+            std::ifstream noted(folder.Path("noted"));
+            std::string word;
+            std::uint64_t size = 0;
+            std::uint64_t blocks = 0;
+            ASSERT_TRUE(noted >> word >> size >> word >> blocks);
+            EXPECT_EQ(size, approved);
+            EXPECT_LE(blocks, approved);
+            // Nothing else was noted: no growth took.
+            EXPECT_FALSE(noted >> word) << word;
+            // What the program holds of the picture is its rows.
+            EXPECT_LE(picture.Pitch() * picture.Height(), approved);
+        }
     }
-    RecordProperty("pictures", pictures);
-    // The process toggles the size as fast as it can: the seal finds the
-    // file whole about every other time, and always before it has begun.
-    EXPECT_GT(pictures, 0);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A decoder that claims a single pixel and answers the picture's rows: the
+// program takes no rows larger than the claim it weighed.
+TEST(PictureChild, RowsLargerThanTheClaimAreRefused)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    FaultyDecoder decoder("claim-small");
+    PictureHeader header;
+    DecodedPicture picture;
+    EXPECT_EQ(PictureChild::ReadPicture(good, header, picture), DecodeResult::Failed);
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(PictureChild::ReadImage(good, ImageBounds{}, header, picture), DecodeResult::Failed);
+    EXPECT_TRUE(picture.Empty());
     EXPECT_TRUE(NoChildLeft());
 }
 
@@ -803,9 +847,10 @@ TEST(PictureChild, RowsTheMachineCannotHoldAreNotDecoded)
 }
 
 // The decoder started by hand as the program starts it: after its claim it
-// decodes nothing until the go-ahead comes. Without one (the program gone
-// before it sent it) it ends, with no row in the memory file and nothing
-// said after its claim; with it, the same start gives the picture.
+// decodes nothing until the go-ahead comes, which brings the memory file.
+// Without one (the program gone before it sent it) it ends, with nothing
+// said after its claim; with it, the same start gives the picture in the
+// file.
 TEST(PictureChild, NoRowIsDecodedBeforeTheGoAhead)
 {
     kvtest::TempFolder folder("kv-picture");
@@ -818,24 +863,19 @@ TEST(PictureChild, NoRowIsDecodedBeforeTheGoAhead)
     for (const bool given : {true, false}) {
         SCOPED_TRACE(given);
         const int file = ::open(good.c_str(), O_RDONLY | O_CLOEXEC);
-        const int memory = ::memfd_create("rows", MFD_CLOEXEC);
         int answer[2];
         int go[2];
         ASSERT_GE(file, 0);
-        ASSERT_GE(memory, 0);
         ASSERT_EQ(::pipe2(answer, O_CLOEXEC), 0);
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, go), 0);
-        // The go-ahead where it is given, then the end of the program's side.
-        if (given) {
-            ASSERT_EQ(::send(go[0], &decoder::GoAhead, 1, MSG_NOSIGNAL), 1);
-        }
-        ::close(go[0]);
+        // Without a go-ahead, the end of the program's side.
+        if (!given)
+            ::close(go[0]);
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
         ::posix_spawn_file_actions_adddup2(&actions, file, 0);
         ::posix_spawn_file_actions_adddup2(&actions, answer[1], 1);
         ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        ::posix_spawn_file_actions_adddup2(&actions, memory, 3);
         ::posix_spawn_file_actions_adddup2(&actions, go[1], 4);
         char* arguments[] = {program.data(), request.data(), name.data(), memoryLimit.data(), nullptr};
         pid_t pid = -1;
@@ -845,8 +885,11 @@ TEST(PictureChild, NoRowIsDecodedBeforeTheGoAhead)
         ::close(answer[1]);
         ::close(go[1]);
         ASSERT_EQ(spawned, 0);
-        // All it says, up to its end (a decoder that waits on is killed).
-        std::string said;
+        // All it says, up to its end (a decoder that waits on is killed);
+        // the go-ahead once it claimed, with a memory file of the rows
+        // claimed, sealed as the program seals it.
+        DecoderAnswer parsed(decoder::PixelBudget(bmp.size()), bmp.size());
+        int memory = -1;
         for (;;) {
             pollfd watched{answer[0], POLLIN, 0};
             if (::poll(&watched, 1, 60000) != 1) {
@@ -854,22 +897,24 @@ TEST(PictureChild, NoRowIsDecodedBeforeTheGoAhead)
                 ADD_FAILURE() << "the decoder never ended";
                 break;
             }
-            char buffer[4096];
+            std::uint8_t buffer[4096];
             const ssize_t got = ::read(answer[0], buffer, sizeof buffer);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
                 break;
-            said.append(buffer, static_cast<std::size_t>(got));
+            parsed.Take(buffer, static_cast<std::size_t>(got));
+            if (given && memory < 0 && parsed.Claimed()) {
+                memory = go_ahead::MakeRowsFile(parsed.ClaimedRowBytes());
+                ASSERT_GE(memory, 0);
+                ASSERT_TRUE(go_ahead::Send(go[0], memory));
+            }
         }
         ::close(answer[0]);
+        if (given)
+            ::close(go[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        struct stat info {};
-        ASSERT_EQ(::fstat(memory, &info), 0);
-        ::close(memory);
-        DecoderAnswer parsed(decoder::PixelBudget(bmp.size()), bmp.size());
-        parsed.Take(reinterpret_cast<const std::uint8_t*>(said.data()), said.size());
         ASSERT_TRUE(parsed.Claimed());
         EXPECT_EQ(parsed.Claim().width, unsigned(Width));
         EXPECT_EQ(parsed.Claim().height, unsigned(Height));
@@ -877,12 +922,15 @@ TEST(PictureChild, NoRowIsDecodedBeforeTheGoAhead)
         if (given) {
             EXPECT_EQ(WEXITSTATUS(status), 0);
             ASSERT_TRUE(parsed.Complete());
-            EXPECT_EQ(static_cast<decoder::RecordKind>(parsed.Last().kind), decoder::RecordKind::Picture);
-            EXPECT_GE(info.st_size, std::int64_t{decoder::Pitch(Width, 24)} * Height);
+            ASSERT_EQ(static_cast<decoder::RecordKind>(parsed.Last().kind), decoder::RecordKind::Picture);
+            MappedRows rows;
+            ASSERT_TRUE(MapDecodedRows(memory, parsed.Last(), rows));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(rows.bits), 15), TrueColourRows(3).substr(0, 15));
+            ::munmap(rows.mapping, rows.length);
+            ::close(memory);
         } else {
             EXPECT_NE(WEXITSTATUS(status), 0);
             EXPECT_EQ(parsed.GetState(), DecoderAnswer::State::Reading);
-            EXPECT_EQ(info.st_size, 0);
         }
     }
 }

@@ -187,6 +187,9 @@ TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
         {"run-program", false, 1},
         {"fork", false, 0},
         {"escape", false, 0},
+        // The memory file, and every descriptor held before it comes, grown
+        // by 2 GiB: its size is the program's, sealed.
+        {"grow-memory", true, 0},
         // The descriptor it was started holding: closed before the sandbox.
         {"write-held", true, 0},
     };
@@ -272,8 +275,8 @@ TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
                     EXPECT_TRUE(decoded);
                 }
                 // Nothing was noted: no bytes of the file or of the program's
-                // memory, no process left behind, no connection, no attachment;
-                // nothing written to the file it held.
+                // memory, no process left behind, no connection, no attachment,
+                // no memory file grown; nothing written to the file it held.
                 EXPECT_EQ(FileText(folder.Path("noted")), "");
                 EXPECT_EQ(FileText(secretPath), secret);
                 // (Its size, not its bytes: a harm may have grown it.)
