@@ -16,7 +16,7 @@ PACKAGES=(
     xvfb xauth xdotool
     geographiclib-tools libgeographiclib-dev icu-devtools
     gpsbabel
-    imagemagick libimage-exiftool-perl
+    imagemagick libimage-exiftool-perl netpbm
     mkgmap mkgmap-splitter
     libxml2-utils osmium-tool
     python3 python3-numpy
