@@ -505,6 +505,10 @@ void PictureDecoder::ReadPicture(int goAhead, Rows rows)
         Refuse(decoder::Refusal::Unreadable);
         return;
     }
+    // A float map keeps its rows from the bottom up, as every writer of it
+    // writes them; the library's reader takes the first for the top.
+    if (format_ == FIF_PFM)
+        FreeImage_FlipVertical(bitmap);
     const std::uint32_t width = FreeImage_GetWidth(bitmap);
     const std::uint32_t height = FreeImage_GetHeight(bitmap);
     if (width == 0 || height == 0 || width > decoder::MaxSide || height > decoder::MaxSide ||
