@@ -2,6 +2,7 @@
 
 #include "platform/decoder/PlainReaders.h"
 #include "platform/decoder/SharedBlocks.h"
+#include "platform/decoderprotocol/GoAheadMessage.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/picturebytes/JpegSegments.h"
 #include "platform/picturebytes/PictureBytes.h"
@@ -11,7 +12,6 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -295,25 +295,13 @@ void PictureDecoder::AwaitGoAhead()
     // claim first, and only then makes the memory file the rows go to, of
     // the size it approved. Anything but its go-ahead with the file, or the
     // end of the socket when the program is gone, ends the process here.
-    std::uint8_t said = 0;
-    iovec part{&said, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    GoAheadMessage message;
     ssize_t got = 0;
     do
-        got = ::recvmsg(goAhead_, &message, MSG_CMSG_CLOEXEC);
+        got = ::recvmsg(goAhead_, message.Get(), MSG_CMSG_CLOEXEC);
     while (got < 0 && errno == EINTR);
-    int file = -1;
-    if (got == 1 && (message.msg_flags & MSG_CTRUNC) == 0)
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header))
-            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS &&
-                header->cmsg_len == CMSG_LEN(sizeof(int)))
-                std::memcpy(&file, CMSG_DATA(header), sizeof file);
-    if (got != 1 || said != decoder::GoAhead || file < 0)
+    const int file = got == 1 ? message.File() : -1;
+    if (file < 0)
         ::_exit(4);
     memoryFile_ = file;
     if (s_goAheadHook)

@@ -2,15 +2,14 @@
 
 #include "platform/decoderclient/DecoderProcess.h"
 #include "platform/decoderprotocol/DecoderProtocol.h"
+#include "platform/decoderprotocol/GoAheadMessage.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace go_ahead {
 
@@ -31,20 +30,9 @@ int MakeRowsFile(std::uint64_t rows)
 
 bool Send(int socket, int rowsFile)
 {
-    std::uint8_t said = decoder::GoAhead;
-    iovec part{&said, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &rowsFile, sizeof rowsFile);
-    return ::sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
+    GoAheadMessage message;
+    message.Bring(rowsFile);
+    return ::sendmsg(socket, message.Get(), MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
 }
 
 } // namespace go_ahead

@@ -106,6 +106,20 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// What comes through a pipe until its end; the pipe is closed.
+std::string ReadToTheEnd(int pipe)
+{
+    std::string said;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(pipe, buffer, sizeof buffer)) != 0;)
+        if (got > 0)
+            said.append(buffer, static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            break;
+    ::close(pipe);
+    return said;
+}
+
 // No child of this process is left unreaped.
 bool NoChildLeft()
 {
@@ -384,14 +398,7 @@ TEST(DecoderSandbox, A32BitBuildEntersItsSandboxAndDecodes)
         ::posix_spawn_file_actions_destroy(&actions);
         ::close(file);
         ::close(out[1]);
-        std::string said;
-        char buffer[256];
-        for (ssize_t got = 0; (got = ::read(out[0], buffer, sizeof buffer)) != 0;)
-            if (got > 0)
-                said.append(buffer, static_cast<std::size_t>(got));
-            else if (errno != EINTR)
-                break;
-        ::close(out[0]);
+        const std::string said = ReadToTheEnd(out[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         if (harm) {
@@ -471,14 +478,7 @@ TEST(DecoderSandbox, ADecodersThreadsAreCounted)
     }
     ::close(picture);
     ::close(out[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t got = 0; (got = ::read(out[0], buffer, sizeof buffer)) != 0;)
-        if (got > 0)
-            said.append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR)
-            break;
-    ::close(out[0]);
+    const std::string said = ReadToTheEnd(out[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(decoder, &status, 0), decoder);
     ASSERT_TRUE(WIFEXITED(status)) << status;
