@@ -179,6 +179,11 @@ constexpr CallRow Calls[] = {
     {"getcwd", Action::Fail, EACCES},
 
     {"exit"}, {"exit_group"},
+#if KV_SANITIZER_OWNS_MALLOC
+    // The sanitizers' runtime tells whether memory can be read by writing
+    // it into a pipe of its own, as each thread starts.
+    {"pipe"}, {"pipe2"},
+#endif
 };
 
 // A comparison of a call's argument (with its mask first for

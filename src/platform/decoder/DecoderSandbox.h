@@ -53,7 +53,8 @@
 // The sanitizer builds' runtime reads /proc/self/statm from a thread of its
 // own to hold the decoder's resident size (hard_rss_limit_mb): the open is
 // answered EACCES as every open is, and the runtime takes the resident size
-// from getrusage. Its symboliser and leak checker, which would start
+// from getrusage. It makes a pipe of its own as each thread starts, which
+// those builds allow. Its symboliser and leak checker, which would start
 // processes and attach to them, are off in the decoder: its standard error
 // goes nowhere.
 class DecoderSandbox {
