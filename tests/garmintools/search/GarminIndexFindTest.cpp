@@ -372,8 +372,15 @@ TEST(GarminIndexFindTest, ADamagedTileCostsOnlyItsOwnHits)
     LoadedMap sound("address_town.img");
     kvtest::TempFolder folder("kv-damaged-town");
     for (const Damage damage : {Damage::UnitsTooLarge, Damage::CentrePastThePole}) {
-        SCOPED_TRACE(damage == Damage::UnitsTooLarge ? "units too large" : "centre past the pole");
-        LoadedMap damaged(PathToWide(folder.Write("damaged.img", DamagedTown(damage))));
+        const std::string name =
+            damage == Damage::UnitsTooLarge ? "address_town_units_too_large" : "address_town_centre_past_the_pole";
+        SCOPED_TRACE(name);
+        const std::string bytes = DamagedTown(damage);
+        // The index fuzz target starts from these maps.
+        const std::string seed =
+            kvtest::ReadFileBytes(kvtest::TestDataPath("fuzz/corpus/garmin_index/" + name).string());
+        EXPECT_TRUE(seed == bytes) << name << " is not the map built here";
+        LoadedMap damaged(PathToWide(folder.Write("damaged.img", bytes)));
         ASSERT_TRUE(damaged.index.HasProducts());
         const auto key = [](const Recorder::Hit& hit) {
             return std::tuple(hit.text, hit.position.lat, hit.position.lon);
