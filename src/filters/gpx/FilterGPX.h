@@ -54,7 +54,9 @@ public:
     bool Import(const wchar_t* path, ProjectContent* content) override;
     // Writes the project. The file is replaced only when the whole document
     // was written: a failure leaves a file that was there untouched (cannot
-    // create: 2; failure while writing or replacing: 5).
+    // create: 2; failure while writing or replacing: 5). A point off the
+    // globe, which the reader would refuse with the whole file, is not
+    // written: 5, and the detail names the point (DescribePointOffGlobe).
     bool Export(const wchar_t* path, ProjectContent* content) override;
     std::wstring GetFileFilter() const override;
     // An XML file that declares the GPX 1.0 or 1.1 namespace as default namespace.
@@ -63,8 +65,11 @@ public:
 
     // Writes the project as a GPX 1.1 document with CR LF line ends, indented
     // two blanks per level from the indentation's level on. False as soon as
-    // the stream fails.
-    static bool WriteGpx(const ProjectContent* content, std::ostream& out, XmlIndent& indent);
+    // the stream fails. With offGlobe given, a point off the globe
+    // (IsWorldPosition) ends the writing too: false, and the point is put
+    // there; without it, positions are written as they are.
+    static bool WriteGpx(const ProjectContent* content, std::ostream& out, XmlIndent& indent,
+                         const Waypoint** offGlobe = nullptr);
 
     // Reads GPX text (UTF-16 when XmlUtf16ToUtf8 tells so, else UTF-8, or
     // Windows-1252 when the declaration names another encoding) and appends its items to the content; the name and

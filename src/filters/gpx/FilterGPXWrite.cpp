@@ -2,7 +2,9 @@
 
 #include "devices/tables/GarminTables.h"
 #include "filters/core/FilterTime.h"
+#include "filters/core/PointOffGlobe.h"
 #include "geo/base/NumberText.h"
+#include "geo/base/WorldPosition.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlWriter.h"
@@ -85,9 +87,10 @@ const char* FindName(const std::array<GpxNamedValue, 2>& table, int value)
 class FilterGPX::Output {
 public:
     // The indentation goes on from the level it has; it is left at the level
-    // the writing ended at.
-    Output(std::ostream& stream, XmlIndent& indent)
-        : stream_(stream), indent_(indent), base_(indent.GetLevel()), level_(base_),
+    // the writing ended at. With offGlobe, points off the globe are refused
+    // (TakesPosition).
+    Output(std::ostream& stream, XmlIndent& indent, const Waypoint** offGlobe)
+        : stream_(stream), indent_(indent), offGlobe_(offGlobe), base_(indent.GetLevel()), level_(base_),
           unit_(indent.GetWidth() == 0 ? 1 : indent.GetWidth()), fill_(indent.GetWidth() == 0 ? '\t' : ' '),
           buffer_(new char[FirstFlushSize + Spare]), begin_(buffer_.get()), limit_(begin_ + FirstFlushSize + Spare),
           cursor_(begin_)
@@ -96,6 +99,16 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() { indent_.SetLevel(level_); }
+
+    // Whether the point's position may be written; a point refused is kept
+    // as the one off the globe.
+    bool TakesPosition(const Waypoint& point)
+    {
+        if (!offGlobe_ || IsWorldPosition(point.lat, point.lon))
+            return true;
+        *offGlobe_ = &point;
+        return false;
+    }
 
     // Sets the indentation relative to the level the document started at.
     void SetLevel(unsigned level) { level_ = base_ + level; }
@@ -492,6 +505,7 @@ private:
 
     std::ostream& stream_;
     XmlIndent& indent_;
+    const Waypoint** offGlobe_;  // where a refused point goes; null: none is refused
     unsigned base_;
     unsigned level_;    // of the indentation, as the XmlIndent counts it
     unsigned unit_;     // characters per level
@@ -542,19 +556,24 @@ bool FilterGPX::Export(const wchar_t* path, ProjectContent* content)
         SetLastError(FilterError::OpenFailed, WriteFailureReason(file));
         return false;
     }
-    if (!WriteGpx(content, file.Stream(), indent) || !file.Commit()) {
+    const Waypoint* offGlobe = nullptr;
+    if (!WriteGpx(content, file.Stream(), indent, &offGlobe) || !file.Commit()) {
         file.Discard();
-        SetLastError(FilterError::WriteFailed, WriteFailureReason(file));
+        SetLastError(FilterError::WriteFailed,
+                     offGlobe ? DescribePointOffGlobe(*content, *offGlobe) : WriteFailureReason(file));
         return false;
     }
     return true;
 }
 
-bool FilterGPX::WriteGpx(const ProjectContent* content, std::ostream& stream, XmlIndent& indent)
+bool FilterGPX::WriteGpx(const ProjectContent* content, std::ostream& stream, XmlIndent& indent,
+                         const Waypoint** offGlobe)
 {
     if (!content)
         return false;
-    Output out(stream, indent);
+    if (offGlobe)
+        *offGlobe = nullptr;
+    Output out(stream, indent, offGlobe);
 
     out.SetLevel(0);
     out.Line("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>");
@@ -653,6 +672,8 @@ bool FilterGPX::WritePoint(Output& out, const Waypoint& point, const char* tag)
     const std::string_view name(tag);
     const bool isWaypoint = name == "wpt";
     const bool isTrackPoint = name == "trkpt";
+    if (!out.TakesPosition(point))
+        return false;
     if (isTrackPoint && point.name.empty() && point.comment.empty() && WriteCommonTrackPoint(out, point))
         return out.Check();
 

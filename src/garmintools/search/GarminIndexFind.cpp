@@ -12,6 +12,7 @@
 #include "garmintools/search/MdrCursor.h"
 #include "garmintools/search/MdrStreetLists.h"
 #include "garmintools/search/PostcodeAccumulator.h"
+#include "geo/base/WorldPosition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -616,8 +617,10 @@ public:
                         return;
                     if (streetPattern.IsEmpty()) {
                         AddressResult result;
-                        if (!CityNames(product, city, result, true) || std::isnan(result.lat) ||
-                            std::isnan(result.lon))
+                        // A city without position, or one a damaged map puts
+                        // off the globe, gives no result (and leaves its
+                        // address to a record that has one).
+                        if (!CityNames(product, city, result, true) || !IsWorldPosition(result.lat, result.lon))
                             continue;
                         result.houseNumber = AddressResult::NoHouseNumber;
                         result.CleanLabels();

@@ -2,6 +2,7 @@
 
 #include "garmin/img/NetRoad.h"
 #include "geo/base/Geodesy.h"
+#include "geo/base/WorldPosition.h"
 
 #include <cstdlib>
 #include <limits>
@@ -64,14 +65,23 @@ bool NearestHouseNumber(const HouseNumberRange::Side& side, std::int32_t n, std:
     return true;
 }
 
-GarminPosition PointAlongPolyline(const GarminPosition* points, std::size_t count, double x)
+bool PointAlongPolyline(const GarminPosition* points, std::size_t count, double x, GarminPosition& position)
 {
     if (count == 0)
-        return {};
-    if (count == 1 || x < 0.0)
-        return Plain(points[0]);
-    if (x > 1.0)
-        return Plain(points[count - 1]);
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const GarminPosition p = Plain(points[i]);
+        if (!IsWorldPosition(p.lat, p.lon))
+            return false;
+    }
+    if (count == 1 || x < 0.0) {
+        position = Plain(points[0]);
+        return true;
+    }
+    if (x > 1.0) {
+        position = Plain(points[count - 1]);
+        return true;
+    }
     double total = 0.0;
     for (std::size_t i = 1; i < count; ++i) {
         const GarminPosition a = Plain(points[i - 1]), b = Plain(points[i]);
@@ -84,13 +94,14 @@ GarminPosition PointAlongPolyline(const GarminPosition* points, std::size_t coun
         double length = 0.0, azimuth = 0.0;
         GeoDistanceAzimuth(a.lon, a.lat, b.lon, b.lat, length, azimuth, GeodesyMethod::Ellipsoid);
         if (run + length >= target) {
-            GarminPosition p;
-            GeoDestination(a.lon, a.lat, target - run, azimuth, p.lon, p.lat, GeodesyMethod::Ellipsoid);
-            return p;
+            GeoDestination(a.lon, a.lat, target - run, azimuth, position.lon, position.lat,
+                           GeodesyMethod::Ellipsoid);
+            return IsWorldPosition(position.lat, position.lon);
         }
         run += length;
     }
-    return Plain(points[count - 1]);
+    position = Plain(points[count - 1]);
+    return true;
 }
 
 RoadHouses::RoadHouses(const NetRoad& road, Work* work) : road_(road), work_(work) {}
@@ -165,8 +176,7 @@ bool RoadHouses::IntervalPosition(std::uint64_t i, double x, GarminPosition& pos
     if (i >= stretches_.size())
         return false;
     const auto [first, last] = stretches_[static_cast<std::size_t>(i)];
-    position = PointAlongPolyline(points_.data() + first, last - first + 1, x);
-    return true;
+    return PointAlongPolyline(points_.data() + first, last - first + 1, x, position);
 }
 
 bool RoadHouses::Locate(std::uint64_t c, std::int32_t n, Location& location)
@@ -183,7 +193,7 @@ bool RoadHouses::Locate(std::uint64_t c, std::int32_t n, Location& location)
         const std::size_t count = road_.GetPolylines(points, 0, false);
         if (work_)
             work_->points += count;
-        if (count == 0)
+        if (count == 0 || !IsWorldPosition(points.front().lat, points.front().lon))
             return false;
         location.position = points.front();
         location.zip = road_.GetSingleZip();

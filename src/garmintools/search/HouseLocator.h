@@ -22,8 +22,10 @@ bool HouseNumberFraction(const HouseNumberRange::Side& side, std::int32_t n, dou
 // The number of the side nearest to n; false for a side without numbers.
 bool NearestHouseNumber(const HouseNumberRange::Side& side, std::int32_t n, std::int32_t& nearest);
 // The position at fraction x along points [first, first + count), measured
-// on the ellipsoid; house-number node markers are ignored.
-GarminPosition PointAlongPolyline(const GarminPosition* points, std::size_t count, double x);
+// on the ellipsoid; house-number node markers are ignored. False without
+// points, or when a point of the line lies off the globe (a damaged map's):
+// such a line has no position along it.
+bool PointAlongPolyline(const GarminPosition* points, std::size_t count, double x, GarminPosition& position);
 
 struct Location {
     GarminPosition position;
@@ -53,7 +55,8 @@ public:
     const HouseNumberList& Numbers();
 
     // Locates house n (or, with NoNumber, the street) of local city c;
-    // false when the road holds nothing of that city.
+    // false when the road holds nothing of that city, or nothing on the
+    // globe.
     bool Locate(std::uint64_t c, std::int32_t n, Location& location);
 
 private:
@@ -69,7 +72,8 @@ private:
     // The first side of city c holding n: its interval, fraction and ZIP code.
     bool FindInSides(const std::vector<CitySide>& sides, std::int32_t n, std::uint64_t& interval, double& fraction,
                      std::uint64_t& zip);
-    // The position at fraction x of interval i (level 0).
+    // The position at fraction x of interval i (level 0); false without the
+    // interval or when a point of its stretch lies off the globe.
     bool IntervalPosition(std::uint64_t i, double x, GarminPosition& position);
 
     NetRoad road_;

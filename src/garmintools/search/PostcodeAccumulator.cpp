@@ -1,5 +1,7 @@
 #include "garmintools/search/PostcodeAccumulator.h"
 
+#include "geo/base/WorldPosition.h"
+
 double WrapDegrees180(double x)
 {
     return x < -180.0 ? x + 360.0 : x > 180.0 ? x - 360.0 : x;
@@ -7,6 +9,8 @@ double WrapDegrees180(double x)
 
 void PostcodeAccumulator::Add(const GarminPosition& point, std::uint32_t tile, std::uint64_t city)
 {
+    if (!IsWorldPosition(point.lat, point.lon))
+        return;
     if (number_ > 0) {
         latSum_ += WrapDegrees180(point.lat - first_.lat);
         lonSum_ += WrapDegrees180(point.lon - first_.lon);
@@ -21,6 +25,8 @@ bool PostcodeAccumulator::GetResult(GarminPosition& position, std::uint32_t& til
 {
     if (number_ == 0)
         return false;
+    // The latitude is a mean of latitudes on the globe; each longitude
+    // offset lies within 180 degrees and the sum is wrapped once more.
     const double n = static_cast<double>(number_);
     position.lat = WrapDegrees180(latSum_ / n + first_.lat);
     position.lon = WrapDegrees180(lonSum_ / n + first_.lon);

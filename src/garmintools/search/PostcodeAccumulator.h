@@ -12,10 +12,13 @@ double WrapDegrees180(double x);
 // The mean position of the roads of one postcode and the city most of them
 // belong to. Offsets from the first point are wrapped, so points on both
 // sides of the 180th meridian average near them. Tiles are told apart by
-// their map index in the product.
+// their map index in the product. Only points on the globe count, so the
+// mean lies on it too.
 class PostcodeAccumulator {
 public:
     void Reset() { *this = PostcodeAccumulator(); }
+    // A point off the globe (a damaged map's) is not added: it neither
+    // moves the mean nor counts for its city.
     void Add(const GarminPosition& point, std::uint32_t tile, std::uint64_t city);
     bool Contains(std::uint32_t tile, std::uint64_t city) const { return counts_.count({tile, city}) != 0; }
     bool HasPoints() const { return number_ != 0; }

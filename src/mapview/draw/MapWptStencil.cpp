@@ -1,6 +1,7 @@
 #include "mapview/draw/MapWptStencil.h"
 
 #include "app/docapi/DocCtrl.h"
+#include "geo/base/WorldPosition.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/model/Route.h"
@@ -49,7 +50,9 @@ void CMapWptStencil::Finish(int /*code*/)
     if (!m_placed)
         return;
     m_placed = false;
-    if (m_document == nullptr || m_document->GetDeviceTraits() == nullptr)
+    // A map whose pixels lead off the globe places no waypoint there.
+    if (m_document == nullptr || m_document->GetDeviceTraits() == nullptr ||
+        !IsWorldPosition(m_latitude, m_longitude))
         return;
     auto point = std::make_unique<Waypoint>();
     point->lat = m_latitude;

@@ -7,7 +7,8 @@ class IDocCtrl;
 
 // Places one new waypoint: the press starts it, the release (or, when the
 // release does not convert, the press) gives its position and ends the
-// drawing; Finish inserts it, making a hidden waypoint list visible first.
+// drawing; Finish inserts it, making a hidden waypoint list visible first,
+// when the position lies on the globe.
 class CMapWptStencil : public CMapStencil {
 public:
     CMapWptStencil(IDocCtrl* document, int cursor, int commandId);

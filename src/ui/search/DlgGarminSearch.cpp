@@ -15,6 +15,7 @@
 #include "controls/qt/DlgProjectItemSelect.h"
 #include "garmin/typ/StandardTypeNames.h"
 #include "garmintools/search/IGarminSearchMap.h"
+#include "geo/base/WorldPosition.h"
 #include "geo/calc/CoordinateParse.h"
 #include "geo/calc/CoordinateText.h"
 #include "geo/model/MetaItem.h"
@@ -746,16 +747,22 @@ void CDlgGarminSearch::OnMakeWaypoints()
 void CDlgGarminSearch::ShowPoints(const std::vector<GarminPosition>& points)
 {
     CAppDoc* doc = GetDocument();
-    if (doc == nullptr || points.empty())
+    if (doc == nullptr)
         return;
     Wpts list;
     for (const GarminPosition& position : points) {
+        // A damaged map's position off the globe would make the whole list
+        // one the clipboard's reader refuses.
+        if (!IsWorldPosition(position.lat, position.lon))
+            continue;
         auto point = std::make_unique<Waypoint>();
         point->lat = position.lat;
         point->lon = position.lon;
         point->symbol = 63;
         list.Append(std::move(point));
     }
+    if (list.empty())
+        return;
     CopyItemToClipboard(doc->GetUi().GetClipboard(), MetaItem::WaypointList(&list),
                         IndexSet::FromRange(0, list.size()), false);
 }

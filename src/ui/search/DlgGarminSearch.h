@@ -67,7 +67,8 @@ public:
     // Takes the fields from the profile on the first registration.
     void OnInitialUpdate() override;
 
-    // IGarminDebugZip: the positions go on the clipboard as waypoints.
+    // IGarminDebugZip: the positions go on the clipboard as waypoints, those
+    // on the globe.
     void ShowPoints(const std::vector<GarminPosition>& points) override;
 
     void OnSearch();

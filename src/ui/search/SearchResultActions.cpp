@@ -6,6 +6,7 @@
 #include "app/docapi/DocUi.h"
 #include "app/docapi/ItemDialogs.h"
 #include "controls/qt/ResizablePage.h"
+#include "geo/base/WorldPosition.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/model/Waypoint.h"
@@ -44,6 +45,18 @@ bool ShowResultPosition(CAppDoc& doc, UpdateReceiver* sender, double latitude, d
     return false;
 }
 
+namespace {
+
+// The waypoint of a row, when the row stands for a result on the globe: a
+// damaged map or a web service may place one elsewhere, where no reader of
+// the program would take the waypoint back.
+bool MadeOnTheGlobe(const ResultPointMaker& pointOf, int row, Waypoint& point)
+{
+    return pointOf(row, point) && IsWorldPosition(point.lat, point.lon);
+}
+
+} // namespace
+
 void MakeWaypointsFromResults(CAppDoc& doc, const std::vector<int>& selectedRows, int currentRow,
                               const ResultPointMaker& pointOf)
 {
@@ -63,7 +76,7 @@ void MakeWaypointsFromResults(CAppDoc& doc, const std::vector<int>& selectedRows
         if (anchor < 0)
             return;
         auto point = std::make_unique<Waypoint>();
-        if (!pointOf(anchor, *point))
+        if (!MadeOnTheGlobe(pointOf, anchor, *point))
             return;
         options.fieldSet = PointField::Name | PointField::Comment | PointField::Position | PointField::Elevation |
                            PointField::Symbol | PointField::DisplayMode | PointField::Time;
@@ -78,12 +91,14 @@ void MakeWaypointsFromResults(CAppDoc& doc, const std::vector<int>& selectedRows
             return;
         for (const int row : selectedRows) {
             auto point = std::make_unique<Waypoint>();
-            if (!pointOf(row, *point))
+            if (!MadeOnTheGlobe(pointOf, row, *point))
                 continue;
             point->symbol = pattern.symbol;
             point->displayMode = pattern.displayMode;
             source.Append(std::move(point));
         }
+        if (source.empty())
+            return;
     }
     doc.InsertItems(MetaItem::WaypointList(&doc.GetProject().waypoints), MetaItem::WaypointList(&source), -1);
 }

@@ -35,7 +35,8 @@ using ResultPointMaker = std::function<bool(int row, Waypoint& point)>;
 // undo step. Two or more selected rows (top to bottom) become waypoints of
 // their own names and positions and the symbol and display mode the user
 // picks in one dialog for all; otherwise the focused row (else the one
-// selected row) is proposed in a dialog of every field. A cancelled dialog
-// adds nothing; the focus stays where it was.
+// selected row) is proposed in a dialog of every field. A row whose result
+// lies off the globe (IsWorldPosition) makes no waypoint. A cancelled
+// dialog adds nothing; the focus stays where it was.
 void MakeWaypointsFromResults(CAppDoc& doc, const std::vector<int>& selectedRows, int currentRow,
                               const ResultPointMaker& pointOf);

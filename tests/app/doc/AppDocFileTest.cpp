@@ -9,6 +9,10 @@
 #include "filters/overlay/FilterTop50Ovl2.h"
 #include "filters/overlay/FilterTop50Ovl34.h"
 #include "fit/filter/FilterFIT.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/ProjectContent.h"
+#include "geo/model/Waypoint.h"
+#include "geo/model/Wpts.h"
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
 
@@ -21,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <linux/capability.h>
@@ -547,6 +552,49 @@ TEST_F(DocFileTest, FailedSaveLeavesTheSavedFileByteIdentical)
     // Without the limit the same save succeeds.
     EXPECT_TRUE(doc->OnFileSave());
     EXPECT_NE(kvtest::ReadFileBytes(File("saved.gpx")), before);
+}
+
+// A waypoint off the globe (one a damaged map's search hit could once make)
+// would make the saved project one its reader refuses: Save names it and
+// keeps the saved file as it was, Save As leaves no file; once the point is
+// back on the globe the project saves and opens again.
+TEST_F(DocFileTest, SaveNamesAWaypointOffTheGlobeAndWritesNoFile)
+{
+    const std::wstring path = Put("saved.gpx", GpxText("s", 1, 0, 0));
+    ASSERT_TRUE(doc->OpenDocumentFile(path));
+    const std::string before = kvtest::ReadFileBytes(File("saved.gpx"));
+    Wpts hit;
+    auto point = std::make_unique<Waypoint>();
+    point->name = std::wstring(L"Testland ,5611 CA Testdorf (Nordkreis)");
+    point->lat = -91872.19;
+    point->lon = -153590.39;
+    hit.Append(std::move(point));
+    Wpts& waypoints = doc->GetProject().waypoints;
+    ASSERT_TRUE(doc->InsertItems(MetaItem::WaypointList(&waypoints), MetaItem::WaypointList(&hit), -1));
+    const std::wstring named = L"\n\nError on writing file.\nWaypoint 2 \"Testland ,5611 CA Testdorf (Nordkreis)\" "
+                               L"lies off the globe (latitude -91872.19, longitude -153590.39).";
+
+    EXPECT_FALSE(doc->OnFileSave());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, path + named);
+    EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Save File");
+    EXPECT_EQ(kvtest::ReadFileBytes(File("saved.gpx")), before);
+    EXPECT_TRUE(doc->IsModified());
+
+    ui.messages.clear();
+    ui.promptAnswers.push_back(PromptAnswer{WFile("new.gpx"), 1});
+    EXPECT_FALSE(doc->OnFileSaveAs());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, WFile("new.gpx") + named);
+    EXPECT_EQ(CountEntries(m_dir), 1u) << "a file was left beside the saved one";
+    EXPECT_EQ(doc->GetPathName(), path);
+
+    waypoints[1]->lat = 47.8;
+    waypoints[1]->lon = 9.6;
+    EXPECT_TRUE(doc->OnFileSave());
+    ASSERT_TRUE(doc->OpenDocumentFile(path));
+    ASSERT_EQ(doc->GetProject().waypoints.size(), 2u);
+    EXPECT_EQ(doc->GetProject().waypoints[1]->lat, 47.8);
 }
 
 // A failed Save As must not remove the file the user chose, which may be one

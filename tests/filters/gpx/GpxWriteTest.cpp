@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -555,4 +558,75 @@ TEST(GpxExport, FailedWriteKeepsTheOldFile)
     FilterGPX filter;
     ASSERT_TRUE(filter.Export(Utf8ToWide(target).c_str(), &content));
     EXPECT_EQ(kvtest::ReadFileBytes(target), WriteGpxText(content));
+}
+
+// A point off the globe would make the reader refuse the whole file: the
+// export writes none, fails (5) with the point named and its place, and
+// leaves the old file as it was. The writer's bounds are the reader's: the
+// edges of the globe are written and read back.
+TEST(GpxExport, APointOffTheGlobeIsNamedAndNoFileIsWritten)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        Waypoint* (*point)(ProjectContent&);  // of MakeFullProject
+        double lat, lon;
+        const wchar_t* detail;
+    };
+    const Case cases[] = {
+        {[](ProjectContent& c) { return c.waypoints[0]; }, 162.77, 8.25,
+         L"Waypoint 1 \"A & B <x>\" lies off the globe (latitude 162.77, longitude 8.25)."},
+        {[](ProjectContent& c) { return c.waypoints[2]; }, 0, -180.5,
+         L"Waypoint 3 lies off the globe (latitude 0, longitude -180.5)."},
+        {[](ProjectContent& c) { return (*c.routes[0])[1]; }, -91872.19, -153590.39,
+         L"Point 2 of route 1 \"Route 1\" lies off the globe (latitude -91872.19, longitude -153590.39)."},
+        {[](ProjectContent& c) { return (*c.routes[1])[0]; }, nan, 2,
+         L"Point 1 of route 2 lies off the globe (latitude nan, longitude 2)."},
+        // A track point without name, written in one run, and one after an
+        // empty segment.
+        {[](ProjectContent& c) { return (*(*c.tracks[0])[0])[3]; }, 47.01, inf,
+         L"Point 4 of segment 1 of track 1 \"Ride\" lies off the globe (latitude 47.01, longitude inf)."},
+        {[](ProjectContent& c) { return (*(*c.tracks[0])[2])[0]; }, 90.000001, 8.1,
+         L"Point 1 of segment 3 of track 1 \"Ride\" lies off the globe (latitude 90.000001, longitude 8.1)."},
+        {[](ProjectContent& c) { return (*(*c.tracks[1])[0])[0]; }, -90.5, 20,
+         L"Point 1 of segment 1 of track 2 lies off the globe (latitude -90.5, longitude 20)."},
+    };
+    kvtest::TempDir dir;
+    const std::string target = dir.File("keep.gpx");
+    const std::string old = "old content\r\n";
+    kvtest::WriteFile(target, old);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.detail));
+        ProjectContent content;
+        kvtest::MakeFullProject(content);
+        Waypoint* point = c.point(content);
+        point->lat = c.lat;
+        point->lon = c.lon;
+        FilterGPX filter;
+        EXPECT_FALSE(filter.Export(Utf8ToWide(target).c_str(), &content));
+        EXPECT_EQ(filter.GetLastError(), 5);
+        EXPECT_EQ(filter.GetLastErrorDetail(), c.detail);
+        EXPECT_EQ(kvtest::ReadFileBytes(target), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a file was left";
+    }
+
+    ProjectContent edges;
+    kvtest::MakeFullProject(edges);
+    const std::pair<double, double> corners[] = {{90, 180}, {-90, -180}, {-90, 180}, {90, -180}};
+    Waypoint* points[] = {edges.waypoints[0], (*edges.routes[0])[1], (*(*edges.tracks[0])[0])[3],
+                          (*(*edges.tracks[1])[0])[0]};
+    for (std::size_t i = 0; i < 4; ++i) {
+        points[i]->lat = corners[i].first;
+        points[i]->lon = corners[i].second;
+    }
+    FilterGPX filter;
+    ASSERT_TRUE(filter.Export(Utf8ToWide(target).c_str(), &edges));
+    ProjectContent reread;
+    ASSERT_TRUE(filter.Import(Utf8ToWide(target).c_str(), &reread));
+    const Waypoint* read[] = {reread.waypoints[0], (*reread.routes[0])[1], (*(*reread.tracks[0])[0])[3],
+                              (*(*reread.tracks[1])[0])[0]};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(read[i]->lat, corners[i].first) << i;
+        EXPECT_EQ(read[i]->lon, corners[i].second) << i;
+    }
 }

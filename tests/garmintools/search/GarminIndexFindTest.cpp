@@ -10,9 +10,12 @@
 #include "garmintools/search/HouseLocator.h"
 #include "garmintools/search/PostcodeAccumulator.h"
 #include "geo/base/Geodesy.h"
+#include "geo/base/WorldPosition.h"
+#include "platform/files/PathBytes.h"
 
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
+#include "support/garmintools/search/DamagedTown.h"
 #include "support/garmintools/search/MdrBuilder.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -69,10 +73,11 @@ struct LoadedMap {
     GarminIndex index;
     GarminIndexListener listener{index};
     GarminMapSet set;
-    explicit LoadedMap(const char* name)
+    explicit LoadedMap(const char* name) : LoadedMap(Data(name)) {}
+    explicit LoadedMap(const std::wstring& path)
     {
         set.AddListener(&listener);
-        EXPECT_TRUE(set.Open(Data(name), L"", false));
+        EXPECT_TRUE(set.Open(path, L"", false));
     }
 };
 
@@ -127,6 +132,8 @@ GarminPosition House(const std::string& city, const std::string& street, int num
 using Texts = std::vector<std::wstring>;
 
 using kvtest::search::Bytes;
+using kvtest::search::Damage;
+using kvtest::search::DamagedTown;
 using kvtest::search::MdrBuilder;
 
 // 1,700 cities of one country (section 25) point into 3,400 city records
@@ -337,6 +344,82 @@ TEST(GarminIndexFindTest, Postcodes)
     EXPECT_EQ(Postcodes(folder.index, L"zip: 56 11 CA"), Postcodes(map.index, L"zip: 56 11 CA"));
 }
 
+TEST(GarminIndexFindTest, ADamagedTileCostsOnlyItsOwnHits)
+{
+    // Every hit of a damaged copy of the address town lies on the globe, and
+    // its undamaged east tile (east of 9.64) answers as before: its hits keep
+    // their texts, positions and order.
+    const double eastOf = 9.64;
+    using Search = std::vector<std::wstring> (*)(const GarminIndex&, const wchar_t*, Recorder*);
+    struct Query {
+        const wchar_t* text;
+        Search search;
+    };
+    const Query queries[] = {
+        {L"Testland, Testdorf, Weg 4", Addresses},
+        {L"Testland, Testdorf, Ring 5", Addresses},
+        {L"Testland, Testdorf, Allee 3", Addresses},
+        {L"Testland, Oberheim, Hauptstrasse 2", Addresses},
+        {L"Testland, Testdorf, Kirchplatz 3", Addresses},
+        {L"Otherland, Fremdstadt, Markt 6", Addresses},
+        {L", , a", Addresses},
+        {L", , e 3", Addresses},
+        {L", ,", Addresses},
+        {L"zip: 5611", Postcodes},
+        {L"zip: 80331", Postcodes},
+        {L"zip: 1", Postcodes},
+    };
+    LoadedMap sound("address_town.img");
+    kvtest::TempFolder folder("kv-damaged-town");
+    for (const Damage damage : {Damage::UnitsTooLarge, Damage::CentrePastThePole}) {
+        const std::string name =
+            damage == Damage::UnitsTooLarge ? "address_town_units_too_large" : "address_town_centre_past_the_pole";
+        SCOPED_TRACE(name);
+        const std::string bytes = DamagedTown(damage);
+        // The index fuzz target starts from these maps.
+        const std::string seed =
+            kvtest::ReadFileBytes(kvtest::TestDataPath("fuzz/corpus/garmin_index/" + name).string());
+        EXPECT_TRUE(seed == bytes) << name << " is not the map built here";
+        LoadedMap damaged(PathToWide(folder.Write("damaged.img", bytes)));
+        ASSERT_TRUE(damaged.index.HasProducts());
+        const auto key = [](const Recorder::Hit& hit) {
+            return std::tuple(hit.text, hit.position.lat, hit.position.lon);
+        };
+        std::size_t eastHits = 0;
+        for (const Query& q : queries) {
+            SCOPED_TRACE(std::string(q.text, q.text + std::wcslen(q.text)));
+            Recorder before, after;
+            q.search(sound.index, q.text, &before);
+            q.search(damaged.index, q.text, &after);
+            std::set<std::tuple<std::wstring, double, double>> east;
+            std::vector<std::tuple<std::wstring, double, double>> eastBefore, eastAfter;
+            for (const Recorder::Hit& hit : before.hits) {
+                if (hit.position.lon > eastOf) {
+                    east.insert(key(hit));
+                    eastBefore.push_back(key(hit));
+                }
+            }
+            for (const Recorder::Hit& hit : after.hits) {
+                EXPECT_TRUE(IsWorldPosition(hit.position.lat, hit.position.lon))
+                    << std::string(hit.text.begin(), hit.text.end()) << " at " << hit.position.lat << ", "
+                    << hit.position.lon;
+                if (east.count(key(hit)))
+                    eastAfter.push_back(key(hit));
+            }
+            EXPECT_EQ(eastAfter, eastBefore);
+            eastHits += eastBefore.size();
+        }
+        EXPECT_EQ(eastHits, 10u);  // of Kirchplatz, Fremdstadt and 80331
+        // The village's city record of the damaged tile has no position on
+        // the globe: the one of the east tile gives the city, which the
+        // sound map lists once, from the west tile.
+        Recorder city;
+        EXPECT_EQ(Addresses(damaged.index, L"Testland, Testdorf,", &city), Texts{L"Testland, Testdorf (Nordkreis)"});
+        ASSERT_EQ(city.hits.size(), 1u);
+        EXPECT_GT(city.hits[0].position.lon, eastOf);
+    }
+}
+
 TEST(GarminIndexFindTest, OnePostcodeInTwoProducts)
 {
     // The address town twice, as a gmapsupp and as a map folder: two
@@ -415,10 +498,27 @@ TEST(GarminIndexFindTest, HouseFractionsAndPostcodeMeans)
 
     // The node marker changes neither lengths nor directions.
     const GarminPosition line[] = {{47.0, 9.0}, {47.0, 9.01 + NodeMarkerShift}, {47.0, 9.02}};
-    const GarminPosition mid = HouseLocator::PointAlongPolyline(line, 3, 0.75);
+    GarminPosition mid;
+    ASSERT_TRUE(HouseLocator::PointAlongPolyline(line, 3, 0.75, mid));
     EXPECT_NEAR(mid.lat, 47.0, 1e-6);
     EXPECT_NEAR(mid.lon, 9.015, 1e-6);
-    EXPECT_NEAR(HouseLocator::PointAlongPolyline(line, 3, 2).lon, 9.02, 1e-12);
+    GarminPosition end;
+    ASSERT_TRUE(HouseLocator::PointAlongPolyline(line, 3, 2, end));
+    EXPECT_NEAR(end.lon, 9.02, 1e-12);
+    // A line with a point off the globe has no position along it, wherever
+    // that point lies and whichever fraction is asked.
+    const double nan = std::nan("");
+    for (const GarminPosition off : {GarminPosition{162.77, 9.01}, GarminPosition{47.0, -153590.39},
+                                     GarminPosition{47.0, 200.0 + NodeMarkerShift}, GarminPosition{nan, 9.01}}) {
+        for (std::size_t at = 0; at < 3; ++at) {
+            GarminPosition damaged[] = {line[0], line[1], line[2]};
+            damaged[at] = off;
+            for (const double x : {-1.0, 0.0, 0.5, 2.0}) {
+                GarminPosition p{1.0, 2.0};
+                EXPECT_FALSE(HouseLocator::PointAlongPolyline(damaged, 3, x, p)) << at << " " << x;
+            }
+        }
+    }
 
     // Around the 180th meridian the mean lies near the points.
     PostcodeAccumulator acc;
@@ -434,6 +534,43 @@ TEST(GarminIndexFindTest, HouseFractionsAndPostcodeMeans)
     EXPECT_EQ(city, 5u);
     acc.Reset();
     EXPECT_FALSE(acc.GetResult(p, tile, city));
+
+    // Points off the globe (of a damaged tile, here those of tile 1 city 1)
+    // count neither for the mean nor for the city that names the result,
+    // which would win a tie.
+    struct Mean {
+        const char* name;
+        std::vector<GarminPosition> damaged;  // of tile 1 city 1
+        std::vector<GarminPosition> sound;    // of tile 2 city 5
+        GarminPosition mean;
+    };
+    const Mean means[] = {
+        {"past the pole", {{162.77, 9.6}, {93.0, 9.6}}, {{47.8, 9.6}, {47.9, 9.8}}, {47.85, 9.7}},
+        {"hundreds of degrees off", {{-91872.19, -153590.39}}, {{47.8, 9.6}}, {47.8, 9.6}},
+        {"beyond the 180th meridian", {{47.8, 189.6}, {47.8, -180.5}}, {{47.8, 9.6}, {47.8, 9.6}}, {47.8, 9.6}},
+        {"not a number", {{nan, 9.6}, {47.8, nan}}, {{47.8, 9.6}, {47.8, 9.6}}, {47.8, 9.6}},
+        {"none on the globe", {{90.5, 0.0}, {0.0, -180.5}}, {}, {}},
+    };
+    for (const Mean& m : means) {
+        SCOPED_TRACE(m.name);
+        acc.Reset();
+        // Damaged points first, last and between the sound ones.
+        acc.Add(m.damaged.front(), 1, 1);
+        for (const GarminPosition& point : m.sound) {
+            acc.Add(point, 2, 5);
+            acc.Add(m.damaged.back(), 1, 1);
+        }
+        const bool found = !m.sound.empty();
+        EXPECT_EQ(acc.HasPoints(), found);
+        EXPECT_FALSE(acc.Contains(1, 1));
+        ASSERT_EQ(acc.GetResult(p, tile, city), found);
+        if (!found)
+            continue;
+        EXPECT_NEAR(p.lat, m.mean.lat, 1e-9);
+        EXPECT_NEAR(p.lon, m.mean.lon, 1e-9);
+        EXPECT_EQ(tile, 2u);
+        EXPECT_EQ(city, 5u);
+    }
 }
 
 TEST(GarminIndexFindTest, DamagedIndexesAreWalkedInLinearWork)

@@ -332,6 +332,18 @@ TEST_F(WayStencil, WaypointStencilPlacesAtTheRelease)
     EXPECT_TRUE(doc.calls[0].flag);
     EXPECT_EQ(doc.calls[1].name, "InsertItems");
     EXPECT_TRUE(wpt.IsIdle());
+
+    // Where the map's pixels lead past the pole or the 180th meridian,
+    // nothing is placed.
+    for (const Point& at : {At(100, 95), At(185, 50)}) {
+        SCOPED_TRACE(testing::Message() << server.LongitudeAt(at.x) << ", " << server.LatitudeAt(at.y));
+        doc.calls.clear();
+        ASSERT_TRUE(wpt.Begin(&server, at));
+        wpt.OnButtonUp(&server, at);
+        wpt.Finish(-1);
+        EXPECT_TRUE(doc.calls.empty());
+        EXPECT_TRUE(wpt.IsIdle());
+    }
 }
 
 } // namespace

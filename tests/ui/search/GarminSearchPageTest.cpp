@@ -21,7 +21,9 @@
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "geo/model/Waypoint.h"
+#include "platform/files/PathBytes.h"
 #include "support/TestSupport.h"
+#include "support/garmintools/search/DamagedTown.h"
 #include "support/qt/WhenModalShown.h"
 
 #include <GeographicLib/Geodesic.hpp>
@@ -56,11 +58,12 @@ public:
     std::vector<std::pair<double, double>> shown;
     std::unique_ptr<GarminMapViewServer> server;
 
-    bool Load(const char* name)
+    bool Load(const char* name) { return LoadPath(Data(name)); }
+    bool LoadPath(const std::wstring& path)
     {
         server = std::make_unique<GarminMapViewServer>();
         AppSettings settings;
-        settings.GarminMap.mapPath = Data(name);
+        settings.GarminMap.mapPath = path;
         return server->ApplyMapSettings(settings, HintCode::GarminMaps, true, Rect{0, 0, 400, 400});
     }
 
@@ -589,6 +592,53 @@ TEST_F(GarminSearchPage, WaypointsFollowTheListOrderAndOneRowIsEditedWhole)
     });
 }
 
+TEST_F(GarminSearchPage, HitsOffTheGlobeMakeNoWaypoints)
+{
+    // The objects of the damaged west tile lie past the pole; those of the
+    // east tile where they belong.
+    kvtest::TempFolder folder("kv-damaged-town");
+    ASSERT_TRUE(map.LoadPath(
+        PathToWide(folder.Write("damaged.img", kvtest::search::DamagedTown(kvtest::search::Damage::CentrePastThePole)))));
+    Search(QString(), QStringLiteral("testdorf"));
+    std::vector<int> off, on;
+    for (int row = 0; row < Rows(); ++row) {
+        const CDlgGarminSearch::Hit* hit = page->GetRowHit(row);
+        (hit->position.lat > 90 ? off : on).push_back(row);
+    }
+    ASSERT_FALSE(off.empty());
+    ASSERT_FALSE(on.empty());
+
+    // All rows: waypoints of those on the globe only.
+    page->GetResultList()->selectAll();
+    ui.dialogOk = {true};
+    QTest::mouseClick(page->GetWaypointButton(), Qt::LeftButton);
+    const Wpts& wpts = doc->GetProject().waypoints;
+    ASSERT_EQ(wpts.size(), on.size());
+    for (std::size_t i = 0; i < on.size(); ++i)
+        EXPECT_EQ(wpts[i]->lat, page->GetRowHit(on[i])->position.lat) << i;
+    doc->OnEditUndo();
+
+    // One row off the globe: no dialog, no waypoint.
+    const std::size_t dialogs = ui.dialogLog.size();
+    Current(off.front());
+    QTest::mouseClick(page->GetWaypointButton(), Qt::LeftButton);
+    EXPECT_EQ(ui.dialogLog.size(), dialogs);
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 0u);
+
+    // Several rows, all off the globe (the damaged tile's streets): nothing
+    // to undo either.
+    const bool undoable = doc->GetCmdProcessor().CanUndo();
+    Search(QString(), QStringLiteral("strasse"));
+    ASSERT_GE(Rows(), 2);
+    for (int row = 0; row < Rows(); ++row)
+        ASSERT_GT(page->GetRowHit(row)->position.lat, 90) << row;
+    page->GetResultList()->selectAll();
+    ui.dialogOk = {true};
+    QTest::mouseClick(page->GetWaypointButton(), Qt::LeftButton);
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 0u);
+    EXPECT_EQ(doc->GetCmdProcessor().CanUndo(), undoable);
+}
+
 TEST_F(GarminSearchPage, ButtonsFollowTheListAndAllSelectsEveryRow)
 {
     searchtest::ExpectButtonsFollowTheList(
@@ -619,7 +669,11 @@ TEST_F(GarminSearchPage, PostcodePositionsGoToTheClipboardAsWaypoints)
 {
     page->ShowPoints({});
     EXPECT_TRUE(clipboard.data.empty());
-    page->ShowPoints({{47.8, 9.6}, {47.9, 9.7}});
+    // Positions off the globe (of a damaged map) are left out, so that the
+    // list reads back; with none left nothing is copied.
+    page->ShowPoints({{162.77, 9.6}, {47.8, -200.0}});
+    EXPECT_TRUE(clipboard.data.empty());
+    page->ShowPoints({{47.8, 9.6}, {-91872.19, -153590.39}, {47.9, 9.7}});
     ASSERT_TRUE(clipboard.data.count(ClipboardFormat::Waypoints));
     ProjectContent content;
     ASSERT_TRUE(ReadClipboardProject(&clipboard, content, ClipboardFormat::Waypoints));
