@@ -1,5 +1,7 @@
 #include "mapview/draw/MapWayStencil.h"
 
+#include "geo/base/WorldPosition.h"
+
 #include "app/docapi/DocCtrl.h"
 #include "geo/calc/DistanceAccumulator.h"
 #include "geo/calc/Units.h"
@@ -41,7 +43,10 @@ int CMapWayStencil::DistanceMethod() const
 
 bool CMapWayStencil::ToPosition(IMapServer* server, const Point& point, Position* position)
 {
-    return server != nullptr && server->PixelToGeoPt(point, &position->longitude, &position->latitude, false);
+    // Where a map's pixels lead past a pole or the 180th meridian there is
+    // no position to draw to: the project takes only positions on the globe.
+    return server != nullptr && server->PixelToGeoPt(point, &position->longitude, &position->latitude, false) &&
+           IsWorldPosition(position->latitude, position->longitude);
 }
 
 void CMapWayStencil::SetRoutingContext(std::unique_ptr<IPathProfile> profile, int routedCursor, int busyCursor)
@@ -276,7 +281,10 @@ bool CMapWayStencil::OnButtonUp(IMapServer* server, const Point& point)
             for (std::size_t i = 0; i < leg.GetCount(); ++i) {
                 const double* element = leg.GetElement(i);
                 const Position e{element[1], element[0]};
-                if (i == 0 && !m_positions.empty() && m_positions.back() == e)
+                // A damaged map's road may lead off the globe: such a point
+                // of the leg is left out.
+                if ((i == 0 && !m_positions.empty() && m_positions.back() == e) ||
+                    !IsWorldPosition(e.latitude, e.longitude))
                     continue;
                 m_positions.push_back(e);
             }

@@ -347,3 +347,49 @@ TEST_F(WayStencil, WaypointStencilPlacesAtTheRelease)
 }
 
 } // namespace
+
+namespace {
+
+// A place on the linear map past the pole, and one past the 180th meridian.
+const Point PastThePole = At(100, 95);
+const Point PastTheMeridian = At(185, 50);
+
+} // namespace
+
+// Routes and tracks are drawn on the globe only: a click where the map's
+// pixels lead past the pole or the 180th meridian adds no position (nor
+// starts a way), and a routed leg that a damaged map's road leads off the
+// globe keeps only its points on it.
+TEST_F(WayStencil, WaysAreDrawnOnTheGlobeOnly)
+{
+    CMapTrackStencil track{&doc, 148, 33309};
+    for (CMapWayStencil* drawn : {static_cast<CMapWayStencil*>(&stencil), static_cast<CMapWayStencil*>(&track)}) {
+        EXPECT_FALSE(drawn->Begin(&server, PastThePole));
+        ASSERT_TRUE(drawn->Begin(&server, At(10, 50)));
+        drawn->OnButtonUp(&server, At(10, 50));
+        for (const Point& at : {PastThePole, PastTheMeridian}) {
+            drawn->OnMouseMove(&server, at);
+            drawn->OnButtonUp(&server, at);
+        }
+        drawn->OnMouseMove(&server, At(11, 50));
+        drawn->OnButtonUp(&server, At(11, 50));
+        EXPECT_EQ(drawn->GetPositions(),
+                  (std::vector<CMapWayStencil::Position>{{10.0, 50.0}, {11.0, 50.0}}));
+        drawn->Stop();
+    }
+
+    server.routeScript = [&](const double from[2], const double[2], RouteContinueCallback, void*) {
+        return RouteResult(std::make_unique<VectorOffer>(std::vector<std::pair<double, double>>{
+            {from[0], from[1]}, {50.5, 10.2}, {-91872.19, 10.4}, {51.5, std::nan("")}, {52.0, 10.8}}));
+    };
+    stencil.SetRoutingContext(std::make_unique<Profile>(), 201, 202);
+    ASSERT_TRUE(stencil.Begin(&server, At(10, 50)));
+    stencil.OnButtonUp(&server, At(10, 50));
+    ctrl = true;
+    stencil.OnMouseMove(&server, At(30, 40));
+    stencil.WaitForWorker();
+    ASSERT_EQ(stencil.GetLegState(), CMapWayStencil::LegRouted);
+    stencil.OnButtonUp(&server, At(30, 40));
+    EXPECT_EQ(stencil.GetPositions(),
+              (std::vector<CMapWayStencil::Position>{{10.0, 50.0}, {10.2, 50.5}, {10.8, 52.0}}));
+}
