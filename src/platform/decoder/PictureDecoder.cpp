@@ -279,6 +279,7 @@ void PictureDecoder::Claim(std::uint32_t width, std::uint32_t height, std::uint3
     if (s_claimHook)
         s_claimHook(claim);
     Send(claim);
+    claim_ = claim;
     // The pixels claimed set the memory from here on.
     if (memoryLimit_ == 0) {
         const std::uint64_t allowance = decoder::MemoryAllowance(claimedPixels_);
@@ -460,8 +461,11 @@ void PictureDecoder::ReadPicture(int goAhead, Rows rows)
     rows_ = rows;
     if (!Prepare())
         return;
-    // The picture's large blocks go to the memory file from here on.
-    shared_blocks::Use(memoryFile_);
+    // The picture's large blocks go to the memory file from here on: those
+    // that may be its rows, of the claim's sides at the fewest bits a pixel
+    // they may come in (a window's rows weighed at 32 bits may come at 24).
+    const std::uint32_t fewestBits = claim_.bpp == 32 ? 24 : claim_.bpp;
+    shared_blocks::Use(memoryFile_, std::uint64_t{decoder::Pitch(claim_.width, fewestBits)} * claim_.height);
     if (plainReaders_.picture != nullptr) {
         PlainPicture plain;
         if (plainReaders_.picture(bytes_, plain)) {

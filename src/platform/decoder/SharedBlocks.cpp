@@ -25,7 +25,8 @@ constexpr std::size_t MaxBlocks = 64;
 
 std::mutex s_mutex;
 int s_fd = -1;
-std::uint64_t s_size = 0; // the memory file's, which it keeps
+std::uint64_t s_size = 0;     // the memory file's, which it keeps
+std::uint64_t s_smallest = 0; // the smallest block placed there
 Block s_blocks[MaxBlocks];
 
 std::uint64_t PageUp(std::uint64_t bytes)
@@ -77,11 +78,12 @@ bool Available()
     return KV_SANITIZER_OWNS_MALLOC == 0;
 }
 
-void Use(int fd)
+void Use(int fd, std::uint64_t smallest)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
     struct stat info {};
     s_fd = fd;
+    s_smallest = smallest;
     s_size = fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
@@ -118,7 +120,7 @@ bool PlaceCopy(std::uint64_t bytes, std::uint64_t& offset)
 void* Take(std::size_t bytes)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
-    if (s_fd < 0 || !Available())
+    if (s_fd < 0 || !Available() || bytes < s_smallest)
         return nullptr;
     Block* free = nullptr;
     for (Block& block : s_blocks)

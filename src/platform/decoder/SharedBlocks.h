@@ -20,8 +20,12 @@ inline constexpr std::size_t Threshold = std::size_t{8} << 20;
 // Whether this build places blocks in the file at all.
 bool Available();
 
-// From now on, large blocks lie in the memory file fd, within its size.
-void Use(int fd);
+// From now on, large blocks lie in the memory file fd, within its size:
+// those of smallest bytes or more, the size of the rows it may take. A
+// library's other large buffers (a progressive JPEG's coefficients, which
+// it takes before the picture's rows) would otherwise fill the file first
+// and leave the rows to be copied there.
+void Use(int fd, std::uint64_t smallest = 0);
 
 // The offset in the memory file of the byte at p, when p lies in a block
 // there; false otherwise.
