@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -1026,4 +1027,48 @@ TEST(PictureChild, MetadataBuysNoPixels)
     DecodeDetail headerDetail;
     EXPECT_EQ(PictureChild::ReadHeader(path, header0, &headerDetail), DecodeResult::TooLarge);
     EXPECT_EQ(DecodeFailureText(DecodeResult::TooLarge, headerDetail), text);
+}
+
+// The decoder is started without the variables of this program's
+// environment that make its libraries bind threads to processors or read
+// files of the system (OpenMP's and OpenJPEG's), and with this program
+// named as its parent; the others reach it as they are.
+TEST(PictureChild, TheDecoderIsStartedWithoutTheLibrariesVariables)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    const std::string seen = folder.Path("environment");
+    const std::string decoder = folder.Write("decoder", "#!/bin/sh\nenv > '" + seen + "'\nexec '" +
+                                                             PictureChild::Program() + "' \"$@\"\n");
+    ::chmod(decoder.c_str(), 0700);
+    const struct {
+        const char* name;
+        const char* value;
+        bool reaches;
+    } variables[] = {
+        {"OMP_PROC_BIND", "true", false},     {"OMP_NUM_THREADS", "32", false},
+        {"GOMP_CPU_AFFINITY", "0-3", false},  {"OPJ_NUM_THREADS", "4", false},
+        {"KV_DECODER_PARENT", "1", false},    {"KV_SOME_SETTING", "kept", true},
+        {"OPJ_NUM_THREADSX", "kept", true},
+    };
+    for (const auto& variable : variables)
+        ::setenv(variable.name, variable.value, 1);
+    PictureChild::SetProgram(decoder);
+    PictureHeader header;
+    DecodedPicture picture;
+    const DecodeResult result = PictureChild::ReadPicture(good, header, picture);
+    PictureChild::SetProgram({});
+    for (const auto& variable : variables)
+        ::unsetenv(variable.name);
+    ASSERT_EQ(result, DecodeResult::Ok);
+    std::ifstream in(seen);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    for (const auto& variable : variables) {
+        const std::string line = std::string(variable.name) + "=" + variable.value;
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), line) != lines.end(), variable.reaches) << line;
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "KV_DECODER_PARENT=" + std::to_string(::getpid())), lines.end());
+    EXPECT_TRUE(NoChildLeft());
 }
