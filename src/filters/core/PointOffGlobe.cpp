@@ -1,6 +1,7 @@
 #include "filters/core/PointOffGlobe.h"
 
 #include "geo/base/NumberText.h"
+#include "geo/base/WorldPosition.h"
 #include "geo/model/ProjectContent.h"
 
 namespace {
@@ -22,6 +23,16 @@ std::size_t IndexIn(const Points& points, const Waypoint& point)
     while (i < points.size() && points[i] != &point)
         ++i;
     return i;
+}
+
+// The first point of the list off the globe, or null.
+const Waypoint* FirstOffGlobe(const Wpts& points)
+{
+    for (const Waypoint* point : points) {
+        if (!IsWorldPosition(point->lat, point->lon))
+            return point;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -48,4 +59,17 @@ std::wstring DescribePointOffGlobe(const ProjectContent& content, const Waypoint
         return item;
     return item + L" lies off the globe (latitude " + FormatGeneral(point.lat, 10) + L", longitude " +
            FormatGeneral(point.lon, 10) + L").";
+}
+
+const Waypoint* FindPointOffGlobe(const ProjectContent& content, WrittenPoints lists)
+{
+    const Waypoint* found = lists.waypoints ? FirstOffGlobe(content.waypoints) : nullptr;
+    for (std::size_t r = 0; !found && lists.routes && r < content.routes.size(); ++r)
+        found = FirstOffGlobe(*content.routes[r]);
+    for (std::size_t t = 0; !found && lists.tracks && t < content.tracks.size(); ++t) {
+        const Track& track = *content.tracks[t];
+        for (std::size_t s = 0; !found && s < track.size(); ++s)
+            found = FirstOffGlobe(*track[s]);
+    }
+    return found;
 }

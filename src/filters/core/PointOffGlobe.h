@@ -14,3 +14,17 @@ class Waypoint;
 // Items are numbered from 1 in their lists, named when they have a name.
 // Empty when the point is none of the content's.
 std::wstring DescribePointOffGlobe(const ProjectContent& content, const Waypoint& point);
+
+// The lists of a content whose points a writer writes.
+struct WrittenPoints {
+    bool waypoints = false;
+    bool routes = false;
+    bool tracks = false;
+};
+
+// The first point of the lists given that lies off the globe
+// (IsWorldPosition), in the order the writers write them: the waypoints,
+// then the points of every route, then of every track segment by segment.
+// Null when all of them lie on the globe. A writer whose reader refuses or
+// drops such a position asks this before it writes.
+const Waypoint* FindPointOffGlobe(const ProjectContent& content, WrittenPoints lists);

@@ -3,6 +3,7 @@
 #include "devices/nmea/NmeaReader.h"
 #include "devices/nmea/NmeaSentences.h"
 #include "filters/core/FileFault.h"
+#include "filters/core/PointOffGlobe.h"
 #include "filters/nmea/NmeaLogDates.h"
 #include "geo/model/ProjectContent.h"
 #include "filters/core/WriteFailure.h"
@@ -162,6 +163,13 @@ bool FilterNmea::Export(const wchar_t* path, ProjectContent* content)
     AtomicFile file;
     if (!file.Open(WideToPath(path))) {
         SetLastError(FilterError::OpenFailed, WriteFailureReason(file));
+        return false;
+    }
+    // A point off the globe would be written without a position, and the
+    // reader would pass over it.
+    if (const Waypoint* offGlobe = FindPointOffGlobe(*content, {.tracks = true})) {
+        file.Discard();
+        SetLastError(FilterError::WriteFailed, DescribePointOffGlobe(*content, *offGlobe));
         return false;
     }
     std::ostream& out = file.Stream();

@@ -30,7 +30,9 @@ public:
     bool Import(const wchar_t* path, ProjectContent* content) override;
     // Writes every track point as a "$GPRMC" line (CR LF). The file is
     // replaced only when all of it was written (cannot create: 2; failure
-    // while writing or replacing: 5).
+    // while writing or replacing: 5). A track point off the globe, which the
+    // reader would drop, is not written: 5, and the detail names the point
+    // (DescribePointOffGlobe).
     bool Export(const wchar_t* path, ProjectContent* content) override;
     std::wstring GetFileFilter() const override;
     // An RMC or GGA sentence, or else a waypoint sentence (WPL), comes

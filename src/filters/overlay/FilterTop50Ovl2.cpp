@@ -373,7 +373,7 @@ bool FilterTop50Ovl2::Export(const wchar_t* path, ProjectContent* content)
         return false;
     }
     std::wstring reason;
-    const int error = SaveOverlayFile(path, WriteFile(*content), &reason);
+    const int error = SaveOverlayFile(path, *content, &WriteFile, &reason);
     if (error != FilterError::Success) {
         SetLastError(error, std::move(reason));
         return false;

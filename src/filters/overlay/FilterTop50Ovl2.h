@@ -32,7 +32,9 @@ public:
     // Writes the header, a circle per waypoint and a line per route and
     // track (a way of more than 65,535 points as several lines). The file is
     // replaced only when it was written whole (cannot create: 2; failure
-    // while writing: 5).
+    // while writing: 5). A point off the globe, which the reader would
+    // refuse with the whole file, is not written: 5, and the detail names
+    // the point (DescribePointOffGlobe).
     bool Export(const wchar_t* path, ProjectContent* content) override;
     std::wstring GetFileFilter() const override;
     // The file starts with the signature.

@@ -551,7 +551,8 @@ bool FilterTop50Ovl34::Export(const wchar_t* path, ProjectContent* content)
         return false;
     }
     std::wstring reason;
-    const int error = SaveOverlayFile(path, WriteFile(*content, version_), &reason);
+    const int error = SaveOverlayFile(
+        path, *content, [this](const ProjectContent& written) { return WriteFile(written, version_); }, &reason);
     if (error != FilterError::Success) {
         SetLastError(error, std::move(reason));
         return false;

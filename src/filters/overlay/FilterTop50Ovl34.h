@@ -32,7 +32,9 @@ public:
     bool Import(const wchar_t* path, ProjectContent* content) override;
     // As the version 2.0 export (a way of more than 65,535 points becomes
     // several lines); cannot create: 2, failure while writing: 5, and an
-    // existing file is then left as it was.
+    // existing file is then left as it was. A point off the globe, which the
+    // reader would refuse with the whole file, is not written: 5, and the
+    // detail names the point (DescribePointOffGlobe).
     bool Export(const wchar_t* path, ProjectContent* content) override;
     std::wstring GetFileFilter() const override;
     // The file starts with the signature of the filter's own version.

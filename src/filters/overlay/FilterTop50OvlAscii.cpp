@@ -476,7 +476,8 @@ bool FilterTop50OvlAscii::Export(const wchar_t* path, ProjectContent* content)
         return false;
     }
     std::wstring reason;
-    const int error = SaveOverlayFile(path, WriteText(*content, mapLines_), &reason);
+    const int error = SaveOverlayFile(
+        path, *content, [this](const ProjectContent& written) { return WriteText(written, mapLines_); }, &reason);
     if (error != FilterError::Success) {
         SetLastError(error, std::move(reason));
         return false;

@@ -32,6 +32,9 @@ public:
     // one, and a line per route and track, then the kept map section; control
     // characters of names are written as blanks. The file is replaced only
     // when it was written whole (cannot create: 2; failure while writing: 5).
+    // A point off the globe, which the reader would refuse with the whole
+    // file, is not written: 5, and the detail names the point
+    // (DescribePointOffGlobe).
     bool Export(const wchar_t* path, ProjectContent* content) override;
     std::wstring GetFileFilter() const override;
     // The "[Overlay]" section has a "Symbols" value of 0 or more. The text is

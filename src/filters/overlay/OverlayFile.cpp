@@ -2,6 +2,7 @@
 
 #include "filters/core/DeviceTraits.h"
 #include "filters/core/Filter.h"
+#include "filters/core/PointOffGlobe.h"
 #include "filters/core/WriteFailure.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/files/AtomicFile.h"
@@ -46,7 +47,8 @@ bool ReadOverlayFileStart(const std::wstring& path, std::size_t n, std::string& 
     return ok;
 }
 
-int SaveOverlayFile(const std::wstring& path, std::string_view bytes, std::wstring* reason)
+int SaveOverlayFile(const std::wstring& path, const ProjectContent& content,
+                    const std::function<std::string(const ProjectContent&)>& write, std::wstring* reason)
 {
     AtomicFile file;
     const auto fail = [&](int code) {
@@ -56,6 +58,13 @@ int SaveOverlayFile(const std::wstring& path, std::string_view bytes, std::wstri
     };
     if (!file.Open(WideToPath(path)))
         return fail(FilterError::OpenFailed);
+    if (const Waypoint* offGlobe = FindPointOffGlobe(content, {.waypoints = true, .routes = true, .tracks = true})) {
+        file.Discard();
+        if (reason)
+            *reason = DescribePointOffGlobe(content, *offGlobe);
+        return FilterError::WriteFailed;
+    }
+    const std::string bytes = write(content);
     file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file.Commit()) {
         file.Discard();

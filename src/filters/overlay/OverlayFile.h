@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/core/Colour.h"
@@ -40,12 +39,16 @@ bool ReadOverlayFile(const std::wstring& path, std::string& bytes);
 // opened or read or is no regular file.
 bool ReadOverlayFileStart(const std::wstring& path, std::size_t n, std::string& bytes);
 
-// Replaces the file with the bytes: a temporary file beside it is renamed
-// over it only when everything was written. Answers the filter error code:
-// 0, 2 (cannot create) or 5 (failure while writing or replacing); on a
-// failure an existing file is left as it was, and reason (when given) gets
-// the system's reason (WriteFailureReason).
-int SaveOverlayFile(const std::wstring& path, std::string_view bytes, std::wstring* reason = nullptr);
+// Replaces the file with the bytes write makes of the content: a temporary
+// file beside it is renamed over it only when everything was written.
+// Answers the filter error code: 0, 2 (cannot create) or 5 (failure while
+// writing or replacing); on a failure an existing file is left as it was,
+// and reason (when given) gets the system's reason (WriteFailureReason). A
+// waypoint, route point or track point off the globe, which every overlay
+// reader refuses with the whole file, is not written: 5, write is not
+// called, and reason names the point (DescribePointOffGlobe).
+int SaveOverlayFile(const std::wstring& path, const ProjectContent& content,
+                    const std::function<std::string(const ProjectContent&)>& write, std::wstring* reason = nullptr);
 
 // The points of a route, or of every segment of a track one after the other.
 std::vector<OverlayPoint> CollectPoints(const Route& route);

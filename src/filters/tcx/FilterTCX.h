@@ -68,7 +68,9 @@ public:
     // Writes one course per route, then per track. The file is replaced
     // only when the whole document was written: a failure leaves a file
     // that was there untouched (cannot create: 2; failure while writing or
-    // replacing: 5).
+    // replacing: 5). A route or track point off the globe, which the reader
+    // would refuse with the whole file, is not written: 5, and the detail
+    // names the point (DescribePointOffGlobe).
     bool Export(const wchar_t* path, ProjectContent* content) override;
     std::wstring GetFileFilter() const override;
     bool Probe(const wchar_t*) override { return false; }

@@ -1,6 +1,7 @@
 #include "filters/tcx/FilterTCX.h"
 
 #include "filters/core/FilterTime.h"
+#include "filters/core/PointOffGlobe.h"
 #include "geo/base/NumberText.h"
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlWriter.h"
@@ -88,6 +89,11 @@ bool FilterTCXCourse::Export(const wchar_t* path, ProjectContent* content)
     AtomicFile file;
     if (!file.Open(WideToPath(path))) {
         SetLastError(FilterError::OpenFailed, WriteFailureReason(file));
+        return false;
+    }
+    if (const Waypoint* offGlobe = FindPointOffGlobe(*content, {.routes = true, .tracks = true})) {
+        file.Discard();
+        SetLastError(FilterError::WriteFailed, DescribePointOffGlobe(*content, *offGlobe));
         return false;
     }
     XmlIndent indent(0, 2);

@@ -15,6 +15,7 @@
 #include "geo/calc/WayStatistics.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"
+#include "filters/core/PointOffGlobe.h"
 #include "filters/core/WriteFailure.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathBytes.h"
@@ -96,6 +97,13 @@ bool FilterFITCourse::Export(const wchar_t* path, ProjectContent* content)
     AtomicFile file;
     if (!file.Open(WideToPath(path))) {
         SetLastError(FilterError::OpenFailed, WriteFailureReason(file));
+        return false;
+    }
+    // A position off the globe would be written as the invalid position or
+    // as one the reader refuses; either way the reader passes over its record.
+    if (const Waypoint* offGlobe = FindPointOffGlobe(*content, {.routes = true, .tracks = true})) {
+        file.Discard();
+        SetLastError(FilterError::WriteFailed, DescribePointOffGlobe(*content, *offGlobe));
         return false;
     }
     std::stringstream memory(std::ios::in | std::ios::out | std::ios::binary);

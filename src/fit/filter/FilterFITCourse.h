@@ -23,6 +23,9 @@ public:
     // Sets 6: this filter does not read.
     bool Import(const wchar_t* path, ProjectContent* content) override;
     // Empty path or cannot create: 2; failure while encoding or saving: 5.
+    // A route or track point off the globe, whose record the reader would
+    // pass over, is not written: 5, and the detail names the point
+    // (DescribePointOffGlobe).
     bool Export(const wchar_t* path, ProjectContent* content) override;
     std::wstring GetFileFilter() const override;
     bool Probe(const wchar_t*) override { return false; }

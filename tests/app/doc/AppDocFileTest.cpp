@@ -597,6 +597,43 @@ TEST_F(DocFileTest, SaveNamesAWaypointOffTheGlobeAndWritesNoFile)
     EXPECT_EQ(doc->GetProject().waypoints[1]->lat, 47.8);
 }
 
+// Every module that writes refuses a track point off the globe, which its
+// reader would refuse, with the whole file or alone: Save names the point
+// and leaves the saved file as it was, Export leaves no file.
+TEST_F(DocFileTest, EveryWriterNamesATrackPointOffTheGlobe)
+{
+    ASSERT_TRUE(doc->ImportFile(Put("t.gpx", GpxText("t", 1, 1, 1)), nullptr));
+    std::filesystem::remove(File("t.gpx"));
+    Waypoint& point = *(*(*doc->GetProject().tracks[0])[0])[1];
+    const std::wstring named = L"\n\nError on writing file.\nPoint 2 of segment 1 of track 1 \"t-T0\" lies off the "
+                               L"globe (latitude 47.2, longitude 180.5).";
+    const int writers = 6; // GPX, four overlays, NMEA log
+    for (int entry = 1; entry <= writers; ++entry) {
+        SCOPED_TRACE(testing::Message() << "entry " << entry);
+        const std::string saved = "saved" + std::to_string(entry) + ".dat";
+        point.lon = 8.2;
+        ui.promptAnswers.push_back(PromptAnswer{WFile(saved), entry});
+        ASSERT_TRUE(doc->OnFileSaveAs());
+        const std::string before = kvtest::ReadFileBytes(File(saved));
+        point.lon = 180.5;
+
+        ui.messages.clear();
+        EXPECT_FALSE(doc->OnFileSave());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, WFile(saved) + named);
+        EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Save File");
+        EXPECT_EQ(kvtest::ReadFileBytes(File(saved)), before);
+
+        ui.messages.clear();
+        ui.promptAnswers.push_back(PromptAnswer{WFile("export.dat"), entry});
+        doc->OnFileExport();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, WFile("export.dat") + named);
+        EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Export");
+        EXPECT_EQ(CountEntries(m_dir), static_cast<std::size_t>(entry)) << "only the saved files";
+    }
+}
+
 // A failed Save As must not remove the file the user chose, which may be one
 // of the user's files that existed before.
 TEST_F(DocFileTest, FailedSaveAsKeepsTheChosenFile)

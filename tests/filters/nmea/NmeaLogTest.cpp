@@ -1,4 +1,5 @@
 #include "support/filters/core/FilterFiles.h"
+#include "support/filters/core/PointsOffGlobe.h"
 
 #include "filters/core/FilterTime.h"
 #include "filters/nmea/FilterNmea.h"
@@ -603,4 +604,71 @@ TEST(NmeaLog, FailedExportKeepsTheOldFile)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the export did not fail with error 5";
     EXPECT_EQ(kvtest::ReadFileBytes(target), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a temporary file was left";
+}
+
+// The reader passes over a sentence whose position lies off the globe, so
+// the export writes no track point there: it fails (5), names the point and
+// leaves the old file as it was. Waypoints and routes are not written, so
+// theirs stop nothing. The four corners of the globe are written and read
+// back.
+TEST(NmeaLog, ATrackPointOffTheGlobeIsNamedAndNoFileIsWritten)
+{
+    auto point = [](double lat, double lon, std::int64_t time) {
+        auto made = std::make_unique<Waypoint>();
+        made->lat = lat;
+        made->lon = lon;
+        made->time = time;
+        return made;
+    };
+    // A waypoint, a route of two points, a track "Log" of two segments of
+    // two points at seconds T0 to T0 + 3.
+    auto sample = [&](ProjectContent& content) {
+        content.waypoints.Append(point(47.5, 8.5, 0));
+        auto route = std::make_unique<Route>();
+        route->Append(point(47.3, 8.3, 0));
+        route->Append(point(47.4, 8.4, 0));
+        content.routes.Append(std::move(route));
+        auto track = std::make_unique<Track>();
+        track->name = L"Log";
+        for (int s = 0; s < 2; ++s) {
+            auto segment = std::make_unique<TrkSeg>();
+            for (int i = 0; i < 2; ++i)
+                segment->Append(point(47.0 + 0.1 * (2 * s + i), 8.0 + 0.1 * (2 * s + i), T0 + 2 * s + i));
+            track->Append(std::move(segment));
+        }
+        content.tracks.Append(std::move(track));
+    };
+    const double nan = std::nan("");
+    const kvtest::MakeFilter nmea = [] { return std::make_unique<FilterNmea>(); };
+    kvtest::ExpectPointsOffTheGlobeRefused(
+        nmea, nmea, sample,
+        {
+            {[](ProjectContent& c) { return c.waypoints[0]; }, 162.77, 8.5, nullptr},
+            {[](ProjectContent& c) { return (*c.routes[0])[1]; }, nan, 8.4, nullptr},
+            {[](ProjectContent& c) { return (*(*c.tracks[0])[0])[1]; }, 162.77, 8.1,
+             L"Point 2 of segment 1 of track 1 \"Log\" lies off the globe (latitude 162.77, longitude 8.1)."},
+            {[](ProjectContent& c) { return (*(*c.tracks[0])[1])[0]; }, 47.2, nan,
+             L"Point 1 of segment 2 of track 1 \"Log\" lies off the globe (latitude 47.2, longitude nan)."},
+            {[](ProjectContent& c) { return (*(*c.tracks[0])[0])[0]; }, -90.000001, -153590.39,
+             L"Point 1 of segment 1 of track 1 \"Log\" lies off the globe (latitude -90.000001, longitude "
+             L"-153590.39)."},
+            {[](ProjectContent& c) { return (*(*c.tracks[0])[1])[1]; }, 0, 180.5,
+             L"Point 2 of segment 2 of track 1 \"Log\" lies off the globe (latitude 0, longitude 180.5)."},
+        });
+
+    ProjectContent corners;
+    sample(corners);
+    Track& track = *corners.tracks[0];
+    kvtest::MoveToCorners({(*track[0])[0], (*track[0])[1], (*track[1])[0], (*track[1])[1]});
+    kvtest::FilterDir dir;
+    FilterNmea filter;
+    ASSERT_TRUE(filter.Export(dir.WideFile("corners.log").c_str(), &corners));
+    ProjectContent back;
+    ASSERT_TRUE(filter.Import(dir.WideFile("corners.log").c_str(), &back));
+    ASSERT_EQ(back.tracks.size(), 1u);
+    const TrkSeg& read = *(*back.tracks[0])[0];
+    ASSERT_EQ(read.size(), 4u);
+    kvtest::ExpectAtCorners({read[0], read[1], read[2], read[3]});
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(read[i]->time, T0 + static_cast<std::int64_t>(i)) << i;
 }

@@ -295,6 +295,11 @@ TEST(FilterTop50OvlAscii, PositionsOffTheGlobeFailTheFile)
     }
 }
 
+TEST(FilterTop50OvlAscii, APointOffTheGlobeIsNamedAndNoFileIsWritten)
+{
+    ovltest::ExpectPointsOffTheGlobeRefused([] { return std::make_unique<FilterTop50OvlAscii>(); });
+}
+
 TEST(FilterTop50OvlAscii, TextsNameTheNearestWaypoint)
 {
     const std::string text = "[Overlay]\nSymbols=8\n"

@@ -471,6 +471,14 @@ TEST(FilterTop50Ovl, PositionsOffTheGlobeFailTheFile)
     }
 }
 
+TEST(FilterTop50Ovl, APointOffTheGlobeIsNamedAndNoFileIsWritten)
+{
+    for (int version : {2, 3, 4}) {
+        SCOPED_TRACE(version);
+        ovltest::ExpectPointsOffTheGlobeRefused([version] { return MakeFilter(version, nullptr); });
+    }
+}
+
 TEST(FilterTop50Ovl, ProbeKnowsOnlyItsOwnVersion)
 {
     ProjectContent content;

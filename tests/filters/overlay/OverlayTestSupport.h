@@ -4,15 +4,18 @@
 // field by field (independently of the filters' own writer), small projects.
 
 #include "support/TestSupport.h"
+#include "support/filters/core/PointsOffGlobe.h"
 
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -136,6 +139,50 @@ inline void FillSample(ProjectContent& content)
 inline std::size_t PointCount(const Track& track)
 {
     return track.CountPoints();
+}
+
+// Every overlay reader refuses the whole file for a position off the globe,
+// so the writer made by make writes none: a waypoint, route point or track
+// point of FillSample off the globe is named (kvtest::MovedPoint). The four
+// corners are written and read back (waypoints first, then the route and
+// the track as two ways of points in their order).
+inline void ExpectPointsOffTheGlobeRefused(const kvtest::MakeFilter& make)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    kvtest::ExpectPointsOffTheGlobeRefused(
+        make, make, FillSample,
+        {
+            {[](ProjectContent& c) { return c.waypoints[0]; }, 162.77, 8.25,
+             L"Waypoint 1 \"Alpha\" lies off the globe (latitude 162.77, longitude 8.25)."},
+            {[](ProjectContent& c) { return c.waypoints[1]; }, nan, 151,
+             L"Waypoint 2 \"Beta\" lies off the globe (latitude nan, longitude 151)."},
+            {[](ProjectContent& c) { return (*c.routes[0])[1]; }, -91872.19, -153590.39,
+             L"Point 2 of route 1 lies off the globe (latitude -91872.19, longitude -153590.39)."},
+            {[](ProjectContent& c) { return (*(*c.tracks[0])[0])[0]; }, 45, -inf,
+             L"Point 1 of segment 1 of track 1 lies off the globe (latitude 45, longitude -inf)."},
+            {[](ProjectContent& c) { return (*(*c.tracks[0])[1])[1]; }, 45.5, 180.000001,
+             L"Point 2 of segment 2 of track 1 lies off the globe (latitude 45.5, longitude 180.000001)."},
+            {[](ProjectContent& c) { return (*(*c.tracks[0])[1])[0]; }, -90.5, nan,
+             L"Point 1 of segment 2 of track 1 lies off the globe (latitude -90.5, longitude nan)."},
+        });
+
+    ProjectContent corners;
+    FillSample(corners);
+    kvtest::MoveToCorners({corners.waypoints[0], (*corners.routes[0])[1], (*(*corners.tracks[0])[0])[0],
+                           (*(*corners.tracks[0])[1])[1]});
+    kvtest::TempFolder dir("kv-ovl");
+    const std::wstring path = Utf8ToWide(dir.Path("corners.ovl"));
+    const std::unique_ptr<Filter> filter = make();
+    ASSERT_TRUE(filter->Export(path.c_str(), &corners)) << WideToUtf8(filter->GetLastErrorDetail());
+    ProjectContent back;
+    ASSERT_TRUE(filter->Import(path.c_str(), &back)) << filter->GetLastError();
+    ASSERT_EQ(back.waypoints.size(), 2u);
+    ASSERT_EQ(back.tracks.size(), 2u);
+    ASSERT_EQ(back.tracks[0]->CountPoints(), 3u);
+    ASSERT_EQ(back.tracks[1]->CountPoints(), 3u);
+    kvtest::ExpectAtCorners({back.waypoints[0], (*(*back.tracks[0])[0])[1], (*(*back.tracks[1])[0])[0],
+                             (*(*back.tracks[1])[0])[2]});
 }
 
 } // namespace ovltest

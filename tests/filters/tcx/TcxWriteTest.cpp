@@ -1,4 +1,5 @@
 #include "support/filters/core/FilterFiles.h"
+#include "support/filters/core/PointsOffGlobe.h"
 
 #include "filters/tcx/FilterTCX.h"
 #include "geo/base/XmlWriter.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -220,4 +222,66 @@ TEST(TcxCourseExport, ReplacesTheFileOnlyWhenAllIsWritten)
     EXPECT_TRUE(third.CanExport());
     EXPECT_EQ(third.GetFileFilter(), L"Training Center Course(*.tcx)|*.tcx|");
     EXPECT_NE(third.Clone(), nullptr);
+}
+
+// The reader refuses the whole file for a position off the globe, so the
+// export writes none: a route or track point off the globe fails it (5),
+// named, and leaves the old file as it was. Waypoints are not written, so
+// theirs stop nothing. The four corners of the globe are written and read
+// back.
+TEST(TcxCourseExport, APointOffTheGlobeIsNamedAndNoFileIsWritten)
+{
+    // A waypoint, a route "R" of three points, a track "T" of a segment of
+    // one point and one of two.
+    auto sample = [](ProjectContent& content) {
+        Add(content.waypoints, 47.5, 8.5);
+        auto route = std::make_unique<Route>();
+        route->name = L"R";
+        for (int i = 0; i < 3; ++i)
+            Add(*route, 47.0 + 0.1 * i, 8.0 + 0.1 * i);
+        content.routes.Append(std::move(route));
+        auto track = std::make_unique<Track>();
+        track->name = L"T";
+        for (int s = 0; s < 2; ++s) {
+            auto segment = std::make_unique<TrkSeg>();
+            for (int i = 0; i <= s; ++i)
+                Add(*segment, 46.0 + 0.1 * (s + i), 7.0 + 0.1 * (s + i));
+            track->Append(std::move(segment));
+        }
+        content.tracks.Append(std::move(track));
+    };
+    const double nan = std::nan("");
+    kvtest::ExpectPointsOffTheGlobeRefused(
+        [] { return std::make_unique<FilterTCXCourse>(); }, [] { return std::make_unique<FilterTCX>(); }, sample,
+        {
+            {[](ProjectContent& c) { return c.waypoints[0]; }, 162.77, nan, nullptr},
+            {[](ProjectContent& c) { return (*c.routes[0])[1]; }, 162.77, 8.1,
+             L"Point 2 of route 1 \"R\" lies off the globe (latitude 162.77, longitude 8.1)."},
+            {[](ProjectContent& c) { return (*c.routes[0])[0]; }, 47, nan,
+             L"Point 1 of route 1 \"R\" lies off the globe (latitude 47, longitude nan)."},
+            {[](ProjectContent& c) { return (*(*c.tracks[0])[1])[1]; }, -91872.19, -153590.39,
+             L"Point 2 of segment 2 of track 1 \"T\" lies off the globe (latitude -91872.19, longitude "
+             L"-153590.39)."},
+            // Six decimals write it as the reader would refuse it.
+            {[](ProjectContent& c) { return (*(*c.tracks[0])[0])[0]; }, 90.000001, 7,
+             L"Point 1 of segment 1 of track 1 \"T\" lies off the globe (latitude 90.000001, longitude 7)."},
+        });
+
+    ProjectContent corners;
+    sample(corners);
+    kvtest::MoveToCorners({(*corners.routes[0])[0], (*corners.routes[0])[2], (*(*corners.tracks[0])[0])[0],
+                           (*(*corners.tracks[0])[1])[1]});
+    kvtest::FilterDir dir;
+    FilterTCXCourse writer;
+    ASSERT_TRUE(writer.Export(dir.WideFile("corners.tcx").c_str(), &corners));
+    ProjectContent back;
+    FilterTCX reader;
+    ASSERT_TRUE(reader.Import(dir.WideFile("corners.tcx").c_str(), &back)) << reader.GetLastError();
+    ASSERT_EQ(back.tracks.size(), 2u);
+    for (const Track* track : back.tracks) {
+        ASSERT_EQ(track->size(), 1u);
+        ASSERT_EQ(track->CountPoints(), 3u);
+    }
+    kvtest::ExpectAtCorners({(*(*back.tracks[0])[0])[0], (*(*back.tracks[0])[0])[2], (*(*back.tracks[1])[0])[0],
+                             (*(*back.tracks[1])[0])[2]});
 }

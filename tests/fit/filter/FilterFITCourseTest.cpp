@@ -22,6 +22,7 @@
 #include "platform/files/PathBytes.h"
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
+#include "support/filters/core/PointsOffGlobe.h"
 
 namespace {
 
@@ -306,6 +307,53 @@ TEST(FilterFITCourse, AFailedExportLeavesTheOldFileAlone)
     EXPECT_EQ(plain.GetLastError(), 6);
     EXPECT_FALSE(plain.CanImport());
     EXPECT_FALSE(plain.Probe(PathToWide(path).c_str()));
+}
+
+// The reader passes over a record whose position lies off the globe, so
+// the export writes none: a route or track point off the globe fails it
+// (5), named, and leaves the old file as it was, whether 32 bits of
+// semicircles would hold the position or not. Waypoints are not written, so
+// theirs stop nothing. The four corners of the globe are written and read
+// back (180 degrees east as 180 west).
+TEST(FilterFITCourse, APointOffTheGlobeIsNamedAndNoFileIsWritten)
+{
+    auto sample = [](ProjectContent& content) {
+        content = MakeContent();
+        content.waypoints.Append(Point({47.5, 8.5, NAN, 0}));
+    };
+    kvtest::ExpectPointsOffTheGlobeRefused(
+        [] { return std::make_unique<FilterFITCourse>(); },
+        [] { return std::make_unique<FilterFIT>(nullptr, false, false, true); }, sample,
+        {
+            {[](ProjectContent& c) { return c.waypoints[0]; }, 162.77, 8.5, nullptr},
+            {[](ProjectContent& c) { return (*c.routes[0])[1]; }, 162.77, 8.12,
+             L"Point 2 of route 1 \"R1\" lies off the globe (latitude 162.77, longitude 8.12)."},
+            {[](ProjectContent& c) { return (*c.routes[0])[2]; }, 47.13, 180.5,
+             L"Point 3 of route 1 \"R1\" lies off the globe (latitude 47.13, longitude 180.5)."},
+            {[](ProjectContent& c) { return (*c.routes[1])[0]; }, -91872.19, -153590.39,
+             L"Point 1 of route 2 \"R2\" lies off the globe (latitude -91872.19, longitude -153590.39)."},
+            {[](ProjectContent& c) { return (*(*c.tracks[0])[0])[1]; }, 90.5, -70.002,
+             L"Point 2 of segment 1 of track 1 \"T\" lies off the globe (latitude 90.5, longitude -70.002)."},
+            {[](ProjectContent& c) { return (*(*c.tracks[0])[1])[0]; }, NAN, -70.003,
+             L"Point 1 of segment 2 of track 1 \"T\" lies off the globe (latitude nan, longitude -70.003)."},
+        });
+
+    kvtest::TempFolder folder;
+    const std::string path = folder.Path("corners.fit");
+    ProjectContent corners = MakeContent();
+    kvtest::MoveToCorners({(*corners.routes[0])[0], (*corners.routes[0])[1], (*corners.routes[0])[2],
+                           (*(*corners.tracks[0])[1])[0]});
+    FilterFITCourse writer;
+    ASSERT_TRUE(writer.Export(PathToWide(path).c_str(), &corners));
+    ProjectContent back;
+    FilterFIT reader(nullptr, false, false, true);
+    ASSERT_TRUE(reader.Import(PathToWide(path).c_str(), &back)) << reader.GetLastError();
+    ASSERT_EQ(back.tracks.size(), 3u);
+    const std::vector<const Waypoint*> route = Points(back, 0);
+    const std::vector<const Waypoint*> track = Points(back, 2);
+    ASSERT_EQ(route.size(), 3u);
+    ASSERT_EQ(track.size(), 3u);
+    kvtest::ExpectAtCorners({route[0], route[1], route[2], track[2]}, true);
 }
 
 TEST(FilterFITCourse, OtherReadersAcceptTheCourse)
