@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,8 +31,8 @@ namespace {
 // The parent this decoder found on its first step.
 pid_t s_firstParent = 0;
 
-// Closes the descriptors from first to last (inclusive) but none that is
-// kept; false where the kernel has no close_range.
+// Closes the descriptors from first to last (inclusive); false where the
+// kernel has no close_range.
 bool CloseRange(unsigned int first, unsigned int last)
 {
     return first > last || ::syscall(__NR_close_range, first, last, 0U) == 0;
@@ -138,7 +137,7 @@ void DecoderStart::TameLibraries()
     // Libraries read theirs as they decode (OpenJPEG its count of threads).
     std::vector<std::string> withheld;
     for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable)
-        if (decoder::Withheld(*variable) && !std::string_view(*variable).starts_with(decoder::ParentVariable))
+        if (decoder::LibrariesVariable(*variable))
             withheld.emplace_back(*variable, std::strcspn(*variable, "="));
     for (const std::string& name : withheld)
         ::unsetenv(name.c_str());

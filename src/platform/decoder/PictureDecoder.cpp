@@ -270,7 +270,6 @@ void PictureDecoder::LimitMemory(std::uint64_t bytes, std::uint64_t atMost)
 
 void PictureDecoder::Claim(std::uint32_t width, std::uint32_t height, std::uint32_t bpp)
 {
-    claimedPixels_ = std::uint64_t{width} * height;
     decoder::Record claim;
     claim.kind = static_cast<std::uint32_t>(decoder::RecordKind::Claim);
     claim.width = width;
@@ -282,7 +281,7 @@ void PictureDecoder::Claim(std::uint32_t width, std::uint32_t height, std::uint3
     claim_ = claim;
     // The pixels claimed set the memory from here on.
     if (memoryLimit_ == 0) {
-        const std::uint64_t allowance = decoder::MemoryAllowance(claimedPixels_);
+        const std::uint64_t allowance = decoder::MemoryAllowance(std::uint64_t{width} * height);
         LimitMemory(allowance, allowance);
     }
     AwaitGoAhead();

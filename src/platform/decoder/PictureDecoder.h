@@ -94,7 +94,6 @@ private:
     std::vector<std::uint8_t> bytes_; // what the library reads
     std::uint64_t kept_ = 0;          // its size: the file's without the metadata
     std::uint64_t budget_ = 0;        // the most pixels the bytes the library reads may hold
-    std::uint64_t claimedPixels_ = 0; // 0 while the header said none
     decoder::Record claim_;           // the claim sent; its sides 0 while there is none
     decoder::Record header_;          // the header loaded without pixels, when there is one
     bool haveHeader_ = false;

@@ -13,10 +13,17 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 extern char** environ;
 
 namespace {
+
+// Whether a variable of the environment ("NAME=value") is the one named.
+bool IsVariable(std::string_view variable, std::string_view name)
+{
+    return variable.starts_with(name) && variable.substr(name.size()).starts_with('=');
+}
 
 // The environment of the decoder: this one's, without the variables that
 // would make its libraries bind threads to processors or read files of the
@@ -30,7 +37,7 @@ std::vector<std::string> DecoderEnvironment(std::uint64_t memoryBytes)
     for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
         if (decoder::AddressSanitizer && std::strncmp(*variable, "ASAN_OPTIONS=", 13) == 0)
             sanitizer = *variable + 13;
-        else if (!decoder::Withheld(*variable))
+        else if (!decoder::LibrariesVariable(*variable) && !IsVariable(*variable, decoder::ParentVariable))
             variables.emplace_back(*variable);
     }
     variables.push_back(std::string(decoder::ParentVariable) + "=" + std::to_string(::getpid()));

@@ -281,7 +281,7 @@ bool DecoderRun::HandOver()
             tooLong_ = true;
             return false;
         }
-        const std::uint64_t rows = std::uint64_t{decoder::Pitch(claim.width, claim.bpp)} * claim.height;
+        const std::uint64_t rows = answer_.ClaimedRowBytes();
         const std::uint64_t available = memory_ != nullptr ? AvailableMemory() : 0;
         if (available != 0 && rows > available) {
             detail_.neededBytes = rows;

@@ -131,15 +131,14 @@ inline constexpr int MaxThreads = 64;
 // process ID.
 inline constexpr char ParentVariable[] = "KV_DECODER_PARENT";
 
-// Whether a variable of the environment ("NAME=value") is withheld from a
-// decoder: one that makes its libraries bind threads to processors or read
-// files of the system (OpenMP's, OpenJPEG's count of threads), or names a
-// parent.
-inline bool Withheld(std::string_view variable)
+// Whether a variable of the environment ("NAME=value") makes a decoder's
+// libraries bind threads to processors or read files of the system
+// (OpenMP's, OpenJPEG's count of threads): the program withholds it from
+// the decoder, and the decoder drops it.
+inline bool LibrariesVariable(std::string_view variable)
 {
     return variable.starts_with("OMP_") || variable.starts_with("GOMP_") ||
-           variable.starts_with("OPJ_NUM_THREADS=") ||
-           (variable.starts_with(ParentVariable) && variable.substr(sizeof ParentVariable - 1).starts_with('='));
+           variable.starts_with("OPJ_NUM_THREADS=");
 }
 
 // The requests.
